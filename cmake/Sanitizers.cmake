@@ -1,0 +1,10 @@
+# AddressSanitizer + UndefinedBehaviorSanitizer for the whole build.
+if(BV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# Fuzz builds instrument every library the targets link.
+if(BV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
