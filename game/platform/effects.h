@@ -1,0 +1,145 @@
+// Sound effects: the 56 short sounds of the game, loaded whole from WAV files
+// into static device buffers at start-up and played by id from anywhere in the
+// game. An effect may own several buffers so that it can overlap itself, and
+// looping plays are counted per buffer ("holds") so that several objects can
+// keep one looping sound (an engine, a flame) running together.
+//
+// Main thread only. Every operation ignores an id outside 0..55 and an effect
+// whose file was missing or invalid (play returns -1, the others false).
+#pragma once
+
+#include <cstdint>
+
+namespace host::sound {
+class Device;
+}
+
+// Effect ids. The values are the indices of the effect table.
+enum SfxId : int {
+  SfxExplosion1 = 0,
+  SfxExplosion2 = 1,
+  SfxExplosion3 = 2,
+  SfxBounce = 3,
+  SfxMetal = 4,
+  SfxButtonDown = 5,
+  SfxForceField = 6,
+  SfxLaser = 7,
+  SfxLaserHit = 8,
+  SfxTankEngine1 = 9,
+  SfxTankEngine2 = 10,
+  SfxTankEngine3 = 11,
+  SfxTankEngine4 = 12,
+  SfxTurretEngine = 13,
+  SfxSwitchOn = 14,
+  SfxSwitchOff = 15,
+  SfxSetSFXVolume = 16,
+  SfxFlashbulb = 17,
+  SfxUfoBeep = 18,
+  SfxClear = 19,
+  SfxMenuLoop = 20,
+  SfxPlayerExplosion = 21,
+  SfxDoomBell = 22,
+  SfxBigTurretFire = 23,
+  SfxStartForceField = 24,
+  SfxTurretFire = 25,
+  SfxHeliLoop = 26,
+  SfxFlameLoop = 27,
+  SfxNotPossible = 28,
+  SfxRocketLaunch = 29,
+  SfxWolfDie = 30,
+  SfxWolfHurt = 31,
+  SfxTeleport = 32,
+  SfxMachineGun = 33,
+  SfxAmmo1 = 34,
+  SfxAmmo2 = 35,
+  SfxTsing1 = 36,
+  SfxTsing2 = 37,
+  SfxTsing3 = 38,
+  SfxBounce2 = 39,
+  SfxNeg = 40,
+  SfxRepair = 41,
+  SfxFireball = 42,
+  SfxFireballExplosion = 43,
+  SfxStartGame = 44,
+  SfxSpeed = 45,
+  SfxInvisibilityOn = 46,
+  SfxInvisibilityOff = 47,
+  SfxCapture = 48,
+  SfxF16 = 49,
+  SfxTimeUp = 50,
+  SfxAirStrike = 51,
+  SfxSlowExplosion = 52,
+  SfxCollapse = 53,
+  SfxClick = 54,
+  SfxGate = 55,
+};
+
+// Number of effect ids.
+constexpr int kEffectCount = 56;
+
+// Play flags of playEffect: 0 plays once, this bit plays looping.
+constexpr std::uint32_t kEffectLoop = 1;
+
+// Start-up step 13: creates the default sound device (with no sound card the
+// host hands out its silent null device), logs "DS Objekti luotu", sets the
+// primary format to 44100 Hz 16-bit stereo and loads the 56 effects in id
+// order; then logs "KX init aloitettu" and starts the music player with
+// soundDevice(), returning whether that succeeded. When no device can be
+// created the game runs without effects and the music player still starts.
+// Returns false when the device exists but refuses its set-up (start-up then
+// fails with "Failed to initialize soundsystem."). `window` is the main window.
+bool initSound(const void* window);
+
+// The sound device created by initSound, or null when there is none. The
+// music player hands it to the audio library, which releases it at its
+// shutdown; the game never releases it itself.
+host::sound::Device* soundDevice();
+
+// Plays effect `id` with `flags` (0 once, kEffectLoop looping) on the next
+// buffer of its round robin. A looping play adds one hold to the buffer and
+// only starts it when no hold was there yet. Returns the buffer index or -1.
+int playEffect(int id, std::uint32_t flags);
+
+// As playEffect, but sets the buffer's playback rate (samples per second)
+// first when the buffer is started.
+int playEffectAt(int id, std::uint32_t flags, std::uint32_t frequency);
+
+// Sets the playback rate of one buffer of an effect (the helicopter's rotor).
+bool setEffectFrequency(int id, int bufferIndex, std::uint32_t frequency);
+
+// Releases one looping hold on every buffer of the effect; a buffer with at
+// most one hold is stopped and rewound. A one-shot sound therefore stops at
+// once, a looping one when its last holder stops it.
+void stopEffect(int id);
+
+// As stopEffect for one buffer of the effect.
+void stopEffectBuffer(int id, int bufferIndex);
+
+// stopEffect on every effect except SfxMenuLoop (a round ends, the game quits).
+void stopAllEffects();
+
+// Stops and rewinds every buffer of every effect except SfxMenuLoop, keeping
+// the holds, so that resumeLoopingEffects restarts exactly the loops that ran.
+void pauseAllEffects();
+
+// Restarts, looping from the start, every buffer that has a hold (the game is
+// resumed from the menu).
+void resumeLoopingEffects();
+
+// Sets every effect except SfxMenuLoop to `levelCentibels` (hundredths of a
+// decibel, -10000..0), then applies the per-effect offsets (flame, doom bell
+// and collapse +500, force field -500, the bounces and metal -1000). A level
+// the device refuses (above 0) leaves that effect at its previous level.
+void setEffectsVolume(std::int32_t levelCentibels);
+
+// The effects level of an `effectsVolume` setting 0..20: effectsVolume x 150
+// - 3000, i.e. -30 dB .. 0 dB.
+std::int32_t effectsLevelFromSetting(std::int32_t effectsVolume);
+
+// Sets every buffer of one effect to `levelCentibels`; false when the effect is
+// absent or the device refuses the level (the music player's menu loop).
+bool setEffectVolume(int id, std::int32_t levelCentibels);
+
+// Shutdown: frees every effect and its buffers. The device itself belongs to
+// the audio library from start-up on and is released by its shutdown.
+void releaseSound();
