@@ -1,0 +1,123 @@
+#include "platform/input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+const std::int32_t kKeySets[3][7] = {
+    {200, 205, 208, 203, 157, 54, 181},
+    {17, 32, 31, 30, 29, 42, 16},
+    {72, 77, 76, 75, 156, 78, 74},
+};
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(keyState, 0, sizeof keyState);
+    joysticks[0] = {};
+    joysticks[1] = {};
+  }
+};
+
+TEST_F(InputTest, KeySetActionsFollowBit7OfTheirKeys) {
+  keyState[205] = 0x80;  // set 0 right
+  keyState[181] = 0x80;  // set 0 weapon
+  keyState[32] = 0x7F;   // set 1 right: bit 7 clear, not down
+  keyState[29] = 0x80;   // set 1 fire
+  keyState[76] = 0xFF;   // set 2 back
+  PlayerActions a0 = readPlayerActions(0, kKeySets);
+  PlayerActions expected0{false, true, false, false, false, false, true};
+  EXPECT_EQ(a0, expected0);
+  PlayerActions expected1{false, false, false, false, true, false, false};
+  EXPECT_EQ(readPlayerActions(1, kKeySets), expected1);
+  PlayerActions expected2{false, false, true, false, false, false, false};
+  EXPECT_EQ(readPlayerActions(2, kKeySets), expected2);
+}
+
+TEST_F(InputTest, KeyCodesOutsideTheStateAreNeverDown) {
+  std::memset(keyState, 0x80, sizeof keyState);
+  const std::int32_t bad[3][7] = {{-1, 256, 100000, -100000, 255, 0, 1}, {}, {}};
+  PlayerActions expected{false, false, false, false, true, true, true};
+  EXPECT_EQ(readPlayerActions(0, bad), expected);
+}
+
+TEST_F(InputTest, JoystickControllersMapDirectionsAndButtons) {
+  std::uint8_t buttons[4] = {0x80, 0, 0x80, 0};  // buttons 1 and 3
+  updateJoystickState(joysticks[0], 0, -5, buttons);
+  std::uint8_t buttons2[4] = {0, 0x80, 0, 0x80};  // buttons 2 and 4
+  updateJoystickState(joysticks[1], 7, 3, buttons2);
+  PlayerActions j1{true, false, false, false, true, true, false};
+  EXPECT_EQ(readPlayerActions(3, kKeySets), j1);
+  PlayerActions j2{false, true, true, false, false, false, true};
+  EXPECT_EQ(readPlayerActions(4, kKeySets), j2);
+  EXPECT_EQ(readPlayerActions(-1, kKeySets), j2);  // any other value is joystick 2
+  EXPECT_EQ(readPlayerActions(99, kKeySets), j2);
+  // Keys play no part for joystick controllers.
+  std::memset(keyState, 0x80, sizeof keyState);
+  EXPECT_EQ(readPlayerActions(3, kKeySets), j1);
+}
+
+TEST_F(InputTest, ButtonPressedOnlyInTheReadItWentDown) {
+  JoystickState s{};
+  std::uint8_t held[4] = {0x80, 0, 0, 0};
+  std::uint8_t none[4] = {0, 0, 0, 0};
+  updateJoystickState(s, 0, 0, held);
+  EXPECT_EQ(s.buttons[0].down, 1);
+  EXPECT_EQ(s.buttons[0].pressed, 1);
+  updateJoystickState(s, 0, 0, held);
+  EXPECT_EQ(s.buttons[0].down, 1);
+  EXPECT_EQ(s.buttons[0].pressed, 0);
+  EXPECT_EQ(s.buttons[0].previous, 1);
+  updateJoystickState(s, 0, 0, none);
+  EXPECT_EQ(s.buttons[0].down, 0);
+  EXPECT_EQ(s.buttons[0].pressed, 0);
+  updateJoystickState(s, 0, 0, held);
+  EXPECT_EQ(s.buttons[0].pressed, 1);
+  EXPECT_EQ(s.buttons[1].down, 0);
+}
+
+TEST_F(InputTest, AxisDeadZoneAndDirections) {
+  EXPECT_EQ(joystickAxisValue(0), 0);
+  EXPECT_EQ(joystickAxisValue(6553), 0);  // just under 20 %
+  EXPECT_EQ(joystickAxisValue(-6553), 0);
+  EXPECT_GE(joystickAxisValue(7000), 1);  // just past the dead zone
+  EXPECT_LE(joystickAxisValue(-7000), -1);
+  EXPECT_EQ(joystickAxisValue(32767), 10);
+  EXPECT_EQ(joystickAxisValue(-32768), -10);
+  EXPECT_EQ(joystickAxisValue(19660), 5);  // 60 % -> half of the travel past the dead zone
+  JoystickState s{};
+  std::uint8_t none[4] = {};
+  updateJoystickState(s, joystickAxisValue(3000), joystickAxisValue(-3000), none);
+  EXPECT_EQ(s.up + s.down + s.left + s.right, 0);
+  updateJoystickState(s, joystickAxisValue(-32768), joystickAxisValue(32767), none);
+  EXPECT_EQ(s.left, 1);
+  EXPECT_EQ(s.down, 1);
+  EXPECT_EQ(s.up, 0);
+  EXPECT_EQ(s.right, 0);
+}
+
+TEST(KeyNames, TableCoversEachCodeOnceWithLatin1Names) {
+  std::set<int> named;
+  for (int code = 0; code < 256; ++code)
+    if (keyName(code)) named.insert(code);
+  EXPECT_EQ(named.size(), static_cast<size_t>(kKeyNameCount));
+  EXPECT_STREQ(keyName(1), "Esc");
+  EXPECT_STREQ(keyName(13), "\xB4");
+  EXPECT_STREQ(keyName(26), "\xC5");
+  EXPECT_STREQ(keyName(39), "\xD6");
+  EXPECT_STREQ(keyName(40), "\xC4");
+  EXPECT_STREQ(keyName(41), "\xA7");
+  EXPECT_STREQ(keyName(156), "NumPad Enter");
+  EXPECT_STREQ(keyName(183), "SysRq");
+  EXPECT_STREQ(keyName(197), "Break");
+  EXPECT_STREQ(keyName(83), "NumPad ,");
+  EXPECT_EQ(keyName(84), nullptr);
+  EXPECT_EQ(keyName(0), nullptr);
+  EXPECT_EQ(keyName(-1), nullptr);
+  EXPECT_EQ(keyName(1000), nullptr);
+}
+
+}  // namespace
