@@ -1,0 +1,256 @@
+#include "platform/pixels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int lowestBit(std::uint32_t mask) {
+  for (int bit = 0; bit < 32; ++bit)
+    if (mask & (1u << bit)) return bit;
+  return 0;
+}
+
+bool inside(const PixelBuffer& b, std::int32_t x, std::int32_t y) {
+  return b.pixels && x >= 0 && y >= 0 && x < b.width && y < b.height;
+}
+
+// Walks the pixels of a line with Bresenham's algorithm, both ends included.
+template <typename Fn>
+void walkLine(int x1, int y1, int x2, int y2, Fn&& fn) {
+  int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx - dy;
+  int x = x1, y = y1;
+  for (;;) {
+    fn(x, y);
+    if (x == x2 && y == y2) break;
+    int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+std::uint32_t shadeChannel(std::uint32_t pixel, std::uint32_t mask, int delta) {
+  if (!mask) return 0;
+  int shift = lowestBit(mask);
+  auto maxValue = static_cast<std::int64_t>(mask >> shift);
+  std::int64_t value = static_cast<std::int64_t>((pixel & mask) >> shift) + delta;
+  if (value > maxValue) value = maxValue;
+  if (value < 0) value = 0;
+  return static_cast<std::uint32_t>(value) << shift;
+}
+
+std::uint32_t shadePixel(const PixelFormat& f, std::uint32_t pixel, int delta) {
+  return (pixel & ~f.allMask) | shadeChannel(pixel, f.redMask, delta) |
+         shadeChannel(pixel, f.greenMask, delta) | shadeChannel(pixel, f.blueMask, delta);
+}
+
+// d + floor((s - d) x weight / 256) on one channel field.
+std::uint32_t mixChannel(std::uint32_t d, std::uint32_t s, std::uint32_t mask, int weight) {
+  if (!mask) return 0;
+  int shift = lowestBit(mask);
+  auto dv = static_cast<std::int64_t>((d & mask) >> shift);
+  auto sv = static_cast<std::int64_t>((s & mask) >> shift);
+  std::int64_t diff = (sv - dv) * weight;
+  std::int64_t step = diff >= 0 ? diff / 256 : -((-diff + 255) / 256);
+  return (static_cast<std::uint32_t>(dv + step) << shift) & mask;
+}
+
+std::uint32_t mixPixel(const PixelFormat& f, std::uint32_t d, std::uint32_t s, int weight) {
+  return mixChannel(d, s, f.redMask, weight) | mixChannel(d, s, f.greenMask, weight) |
+         mixChannel(d, s, f.blueMask, weight);
+}
+
+// The brightest channel of a pixel: 8-bit values in 32-bit formats, the 5-bit
+// values (green's top five bits) times 8 in 16-bit formats.
+int glowWeight(const PixelFormat& f, std::uint32_t s) {
+  int best = 0;
+  for (std::uint32_t mask : {f.redMask, f.greenMask, f.blueMask}) {
+    if (!mask) continue;
+    int shift = lowestBit(mask);
+    std::uint32_t value = (s & mask) >> shift;
+    std::uint32_t fieldMax = mask >> shift;
+    int v;
+    if (f.depth >= 32) {
+      v = static_cast<int>(value);
+    } else {
+      // Keep the top five bits of the field.
+      while (fieldMax > 31) {
+        fieldMax >>= 1;
+        value >>= 1;
+      }
+      v = static_cast<int>(value) * 8;
+    }
+    best = std::max(best, v);
+  }
+  return best;
+}
+
+template <typename WeightFn>
+void blendLoop(PixelBuffer& dst, int x, int y, const PixelBuffer& src, PixelRect r, std::uint32_t key,
+               WeightFn&& weightOf) {
+  if (!dst.pixels || !src.pixels) return;
+  // Clip the source rectangle to the source, then to the destination.
+  int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  int right = std::min(r.right, src.width), bottom = std::min(r.bottom, src.height);
+  x += left - r.left;
+  y += top - r.top;
+  if (x < 0) {
+    left -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    top -= y;
+    y = 0;
+  }
+  right = std::min(right, left + (dst.width - x));
+  bottom = std::min(bottom, top + (dst.height - y));
+  const PixelFormat& f = dst.format;
+  for (int sy = top; sy < bottom; ++sy) {
+    int dy = y + (sy - top);
+    for (int sx = left; sx < right; ++sx) {
+      std::uint32_t s = readPixel(src, sx, sy);
+      if ((s & f.allMask) == key) continue;
+      int dx = x + (sx - left);
+      std::uint32_t d = readPixel(dst, dx, dy);
+      writePixel(dst, dx, dy, mixPixel(f, d, s, weightOf(s)));
+    }
+  }
+}
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  put16(p, v);
+  put16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+std::uint32_t readPixel(const PixelBuffer& b, std::int32_t x, std::int32_t y) {
+  if (!inside(b, x, y)) return 0;
+  const std::uint8_t* row = b.pixels + static_cast<std::ptrdiff_t>(y) * b.pitch;
+  if (b.format.depth >= 32) {
+    std::uint32_t v;
+    std::memcpy(&v, row + x * 4, 4);
+    return v;
+  }
+  std::uint16_t v;
+  std::memcpy(&v, row + x * 2, 2);
+  return v;
+}
+
+void writePixel(PixelBuffer& b, std::int32_t x, std::int32_t y, std::uint32_t value) {
+  if (!inside(b, x, y)) return;
+  std::uint8_t* row = b.pixels + static_cast<std::ptrdiff_t>(y) * b.pitch;
+  if (b.format.depth >= 32) {
+    std::memcpy(row + x * 4, &value, 4);
+  } else {
+    auto v = static_cast<std::uint16_t>(value);
+    std::memcpy(row + x * 2, &v, 2);
+  }
+}
+
+void shadeLinePixels(PixelBuffer& b, int x1, int y1, int x2, int y2, int delta) {
+  if (!b.pixels) return;
+  int d = b.format.depth >= 32 ? delta : (delta >> 3);
+  walkLine(x1, y1, x2, y2, [&](int x, int y) {
+    if (inside(b, x, y)) writePixel(b, x, y, shadePixel(b.format, readPixel(b, x, y), d));
+  });
+}
+
+void colorLinePixels(PixelBuffer& b, int x1, int y1, int x2, int y2, std::uint32_t value) {
+  if (!b.pixels) return;
+  walkLine(x1, y1, x2, y2, [&](int x, int y) { writePixel(b, x, y, value); });
+}
+
+void bevelPixels(PixelBuffer& b, PixelRect r, bool raised, int width, std::uint32_t darkColor,
+                 std::uint32_t lightColor, int delta) {
+  int left = r.left - width, top = r.top - width, right = r.right + width, bottom = r.bottom + width;
+  if (b.format.depth > 15 && delta != 0) {
+    int d = raised ? delta : -delta;
+    for (int i = 0; i < width; ++i) {
+      shadeLinePixels(b, left, top + i, right - i - 1, top + i, d);
+      shadeLinePixels(b, left + i, top + width, left + i, bottom - i - 1, d);
+      shadeLinePixels(b, left + i + 1, bottom - i - 1, right - 1, bottom - i - 1, -d);
+      shadeLinePixels(b, right - i - 1, top + i + 1, right - i - 1, bottom - width - 1, -d);
+    }
+    return;
+  }
+  std::uint32_t c1 = raised ? lightColor : darkColor;
+  std::uint32_t c2 = raised ? darkColor : lightColor;
+  for (int i = 0; i < width; ++i) {
+    colorLinePixels(b, left, top + i, right - i - 1, top + i, c1);
+    colorLinePixels(b, left + i, top, left + i, bottom - i - 1, c1);
+    colorLinePixels(b, left + i, bottom - i - 1, right - 1, bottom - i - 1, c2);
+    colorLinePixels(b, right - i - 1, top + i, right - i - 1, bottom - 1, c2);
+  }
+}
+
+void blendGlowPixels(PixelBuffer& destination, int x, int y, const PixelBuffer& source, PixelRect sourceRect,
+                     std::uint32_t colorKey) {
+  const PixelFormat& f = destination.format;
+  blendLoop(destination, x, y, source, sourceRect, colorKey,
+            [&](std::uint32_t s) { return glowWeight(f, s); });
+}
+
+void blendAlphaPixels(PixelBuffer& destination, int x, int y, const PixelBuffer& source, PixelRect sourceRect,
+                      std::uint32_t colorKey, int alpha) {
+  alpha = std::clamp(alpha, 0, 256);
+  blendLoop(destination, x, y, source, sourceRect, colorKey, [&](std::uint32_t) { return alpha; });
+}
+
+std::vector<std::uint8_t> encodeScreenshotBmp(const PixelBuffer& b) {
+  const std::uint32_t w = static_cast<std::uint32_t>(std::max(b.width, 0));
+  const std::uint32_t h = static_cast<std::uint32_t>(std::max(b.height, 0));
+  const std::uint32_t rowSize = (w * 3 + 3) & ~3u;
+  std::vector<std::uint8_t> out(54 + static_cast<std::size_t>(rowSize) * h, 0);
+  std::uint8_t* p = out.data();
+  p[0] = 'B';
+  p[1] = 'M';
+  put32(p + 2, 54 + rowSize * h);
+  put32(p + 10, 54);
+  put32(p + 14, 40);
+  put32(p + 18, w);
+  put32(p + 22, h);
+  put16(p + 26, 1);
+  put16(p + 28, 24);
+  put32(p + 38, 10000);
+  put32(p + 42, 10000);
+  const bool is565 = b.format.greenMask == 0x07E0;
+  for (std::uint32_t row = 0; row < h; ++row) {
+    std::uint8_t* dst = p + 54 + static_cast<std::size_t>(row) * rowSize;
+    const auto y = static_cast<std::int32_t>(h - 1 - row);
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint32_t v = readPixel(b, static_cast<std::int32_t>(x), y);
+      std::uint8_t red, green, blue;
+      if (b.format.depth >= 32) {
+        blue = static_cast<std::uint8_t>(v);
+        green = static_cast<std::uint8_t>(v >> 8);
+        red = static_cast<std::uint8_t>(v >> 16);
+      } else if (is565) {
+        blue = static_cast<std::uint8_t>((v & 0x1F) * 8);
+        green = static_cast<std::uint8_t>(((v >> 5) & 0x3F) * 4);
+        red = static_cast<std::uint8_t>(((v >> 11) & 0x1F) * 8);
+      } else {
+        blue = static_cast<std::uint8_t>((v & 0x1F) * 8);
+        green = static_cast<std::uint8_t>(((v >> 5) & 0x1F) * 8);
+        red = static_cast<std::uint8_t>(((v >> 10) & 0x1F) * 8);
+      }
+      dst[x * 3] = blue;
+      dst[x * 3 + 1] = green;
+      dst[x * 3 + 2] = red;
+    }
+  }
+  return out;
+}
