@@ -1,0 +1,2 @@
+# Checks of the generated effects, music, jingles and menu loop (data from BV_GAME_DIR).
+bv_test(audio_effects_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_effects_test.cpp)
