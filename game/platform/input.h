@@ -3,6 +3,8 @@
 // a player's controller onto the seven player actions and names scan codes.
 #pragma once
 
+#include <host/sys.h>
+
 #include <array>
 #include <cstdint>
 
@@ -60,9 +62,10 @@ static_assert(sizeof(JoystickState) == 24);
 // Joystick 1 and joystick 2; a slot without a device stays all zero.
 extern JoystickState joysticks[2];
 
-// Opens the keyboard and up to two joysticks (the first two the system lists).
-// On failure calls the start-up failure path with the message and returns false.
-bool initInput();
+// Opens the keyboard and up to two joysticks (the first two the system lists)
+// on a back end. On failure reports the message through the start-up failure
+// hook (display.h) and returns false.
+bool initInput(host::Backend backend);
 // Releases the devices (shutdown).
 void releaseInput();
 // Takes the keyboard and the joysticks again after the application came back
@@ -80,10 +83,6 @@ bool readJoysticks();
 // button 1, turret = button 3, weapon = button 2.
 PlayerActions readPlayerActions(std::int32_t controller, const std::int32_t (*keySets)[kPlayerActionCount]);
 
-// Converts a raw axis value (-32768..32767) to the -10..+10 range with a 20 %
-// dead zone: inside it the value is 0, outside it the rest of the travel maps
-// onto 1..10.
-std::int32_t joystickAxisValue(int raw);
 // Updates one record from a fresh reading (axes already converted, button
 // bytes with bit 7 = down).
 void updateJoystickState(JoystickState& state, std::int32_t x, std::int32_t y,

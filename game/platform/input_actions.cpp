@@ -1,8 +1,5 @@
 // The input records and the pure parts of input: player actions and the
 // conversion of joystick readings.
-#include <cmath>
-#include <cstdlib>
-
 #include "platform/input.h"
 
 std::uint8_t keyState[256] = {};
@@ -28,18 +25,6 @@ PlayerActions readPlayerActions(std::int32_t controller, const std::int32_t (*ke
   actions[ActTurret] = j.buttons[2].down != 0;
   actions[ActWeapon] = j.buttons[1].down != 0;
   return actions;
-}
-
-std::int32_t joystickAxisValue(int raw) {
-  double v = raw < 0 ? raw / 32768.0 : raw / 32767.0;
-  double a = std::fabs(v);
-  if (a <= 0.2) return 0;
-  if (a > 1.0) a = 1.0;
-  // The travel beyond the dead zone maps onto 0..10; any deflection past the
-  // dead zone counts as at least 1 so that a direction is reported.
-  auto magnitude = static_cast<std::int32_t>(std::lround((a - 0.2) / 0.8 * 10.0));
-  if (magnitude < 1) magnitude = 1;
-  return v < 0 ? -magnitude : magnitude;
 }
 
 void updateJoystickState(JoystickState& state, std::int32_t x, std::int32_t y,

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <gtest/gtest.h>
+#include <host/input.h>
 
 #include <cstring>
 #include <set>
@@ -79,24 +80,48 @@ TEST_F(InputTest, ButtonPressedOnlyInTheReadItWentDown) {
   EXPECT_EQ(s.buttons[1].down, 0);
 }
 
-TEST_F(InputTest, AxisDeadZoneAndDirections) {
-  EXPECT_EQ(joystickAxisValue(0), 0);
-  EXPECT_EQ(joystickAxisValue(6553), 0);  // just under 20 %
-  EXPECT_EQ(joystickAxisValue(-6553), 0);
-  EXPECT_GE(joystickAxisValue(7000), 1);  // just past the dead zone
-  EXPECT_LE(joystickAxisValue(-7000), -1);
-  EXPECT_EQ(joystickAxisValue(32767), 10);
-  EXPECT_EQ(joystickAxisValue(-32768), -10);
-  EXPECT_EQ(joystickAxisValue(19660), 5);  // 60 % -> half of the travel past the dead zone
-  JoystickState s{};
-  std::uint8_t none[4] = {};
-  updateJoystickState(s, joystickAxisValue(3000), joystickAxisValue(-3000), none);
-  EXPECT_EQ(s.up + s.down + s.left + s.right, 0);
-  updateJoystickState(s, joystickAxisValue(-32768), joystickAxisValue(32767), none);
-  EXPECT_EQ(s.left, 1);
-  EXPECT_EQ(s.down, 1);
-  EXPECT_EQ(s.up, 0);
-  EXPECT_EQ(s.right, 0);
+TEST_F(InputTest, JoysticksReadThroughTheDevicesOnlyTheFirstTwo) {
+  host::input::test::setJoystickCount(3);
+  ASSERT_TRUE(initInput(host::Backend::Null));
+  // Joystick 1: full left, inside the dead zone vertically, button 1 held.
+  host::input::test::setJoystick(0, -32768, 3000, 0x1);
+  // Joystick 2: down, buttons 2 and 3.
+  host::input::test::setJoystick(1, 0, 32767, 0x6);
+  host::input::test::setJoystick(2, 32767, -32768, 0xF);
+  ASSERT_TRUE(readJoysticks());
+  EXPECT_EQ(joysticks[0].x, -10);
+  EXPECT_EQ(joysticks[0].y, 0);
+  EXPECT_EQ(joysticks[0].left, 1);
+  EXPECT_EQ(joysticks[0].up + joysticks[0].down + joysticks[0].right, 0);
+  EXPECT_EQ(joysticks[0].buttons[0].pressed, 1);
+  EXPECT_EQ(joysticks[1].y, 10);
+  EXPECT_EQ(joysticks[1].down, 1);
+  PlayerActions j2{false, false, true, false, false, true, true};
+  EXPECT_EQ(readPlayerActions(4, kKeySets), j2);
+  // Held on the next read: still down, no longer pressed; a small deflection reads 0.
+  host::input::test::setJoystick(0, -6000, 0, 0x1);
+  ASSERT_TRUE(readJoysticks());
+  EXPECT_EQ(joysticks[0].x, 0);
+  EXPECT_EQ(joysticks[0].buttons[0].down, 1);
+  EXPECT_EQ(joysticks[0].buttons[0].pressed, 0);
+  releaseInput();
+  host::input::test::setJoystickCount(0);
+}
+
+TEST_F(InputTest, KeyboardStateComesFromKeyEvents) {
+  EXPECT_FALSE(readKeyboard());  // no keyboard before set-up
+  host::input::test::setJoystickCount(0);
+  ASSERT_TRUE(initInput(host::Backend::Null));
+  host::input::keyEvent(200, true);
+  host::input::keyEvent(157, true);
+  host::input::keyEvent(157, false);  // a tap between two reads still counts once
+  ASSERT_TRUE(readKeyboard());
+  PlayerActions a{true, false, false, false, true, false, false};
+  EXPECT_EQ(readPlayerActions(0, kKeySets), a);
+  ASSERT_TRUE(readKeyboard());
+  PlayerActions b{true, false, false, false, false, false, false};
+  EXPECT_EQ(readPlayerActions(0, kKeySets), b);
+  releaseInput();
 }
 
 TEST(KeyNames, TableCoversEachCodeOnceWithLatin1Names) {
