@@ -158,6 +158,29 @@ std::optional<Image> readBmp(const std::filesystem::path& file) {
   return img;
 }
 
+bool writePreviewPng(const std::filesystem::path& file, const Image& image, int zoom, int x0, int y0, int w,
+                     int h) {
+  if (w <= 0) w = image.width - x0;
+  if (h <= 0) h = image.height - y0;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * zoom, h * zoom);
+  cairo_surface_flush(s);
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h * zoom; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w * zoom; ++x) {
+      const int sx = x0 + x / zoom, sy = y0 + y / zoom;
+      uint32_t p = image.at(sx, sy);
+      if (p == kKeyColor) p = ((sx / 4 + sy / 4) % 2) ? 0x9A9A9A : 0xC8C8C8;
+      row[x] = p;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  const bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 bool generate(const std::filesystem::path& gameDir) {
   const auto gfx = gameDir / "gfx";
   std::error_code ec;

@@ -36,6 +36,11 @@ bool writeBmp(const std::filesystem::path& file, const Image& image, bool keyAlp
 // Reads a 24- or 32-bit BI_RGB BMP (bottom-up or top-down).
 std::optional<Image> readBmp(const std::filesystem::path& file);
 
+// Writes a PNG for people to look at: key pixels shown as a grey checker
+// board, each pixel enlarged `zoom` times, optionally only a part of the image.
+bool writePreviewPng(const std::filesystem::path& file, const Image& image, int zoom = 1, int x = 0,
+                     int y = 0, int w = 0, int h = 0);
+
 // Writes gfx/game32.bmp, gfx/menu32.bmp and gfx/icon.bmp below gameDir.
 bool generate(const std::filesystem::path& gameDir);
 
