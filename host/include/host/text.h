@@ -61,6 +61,7 @@ class Font {
   struct Impl;
 
  private:
+  friend struct FontAccess;
   FontSpec spec_;
   std::unique_ptr<Impl> impl_;
 };
