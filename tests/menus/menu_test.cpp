@@ -1,0 +1,301 @@
+// The main menu on the null back ends: layout on the ellipse, drawing from the
+// sheets, pressing buttons and the commands.
+#include "menus/menu.h"
+
+#include <gtest/gtest.h>
+#include <host/input.h>
+#include <host/sys.h>
+#include <host/ui.h>
+#include <host/video.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "frame/control.h"
+#include "frame/settings.h"
+#include "menus/controls.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = host::ui;
+
+struct Box {
+  int left, top, right, bottom;
+};
+Box box(const Rect& r) {
+  return {r.left, r.top, r.right, r.bottom};
+}
+bool operator==(const Box& a, const Box& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+  return os << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
+}
+
+TEST(MenuLayout, FourButtonsAt1024OnTheEllipse) {
+  // New game on top, Help left, Quit at the bottom, Options right.
+  EXPECT_EQ(box(menuButtonRect(1024, 1, 4)), (Box{412, 69, 612, 199}));
+  EXPECT_EQ(box(menuButtonRect(1024, 2, 4)), (Box{80, 319, 280, 449}));
+  EXPECT_EQ(box(menuButtonRect(1024, 3, 4)), (Box{412, 569, 612, 699}));
+  EXPECT_EQ(box(menuButtonRect(1024, 4, 4)), (Box{744, 319, 944, 449}));
+}
+
+TEST(MenuLayout, FiveButtonsStartAtTheTopAndTurnCounterClockwise) {
+  // Play at the top; 72-degree steps: 162, 234, 306, 378 degrees.
+  EXPECT_EQ(box(menuButtonRect(1024, 0, 5)), (Box{412, 69, 612, 199}));
+  // 162 deg: cx = 512 - trunc(-0.9511 x 332.5 x -1)... = 512 - 316 = 196, cy = 384 - trunc(77.25) = 307.
+  EXPECT_EQ(box(menuButtonRect(1024, 1, 5)), (Box{96, 242, 296, 372}));
+  // 234 deg: cx = 512 - trunc(195.44) = 317, cy = 384 + 202 = 586.
+  EXPECT_EQ(box(menuButtonRect(1024, 2, 5)), (Box{217, 521, 417, 651}));
+  // 306 deg: cx = 512 + 195 = 707, cy = 586.
+  EXPECT_EQ(box(menuButtonRect(1024, 3, 5)), (Box{607, 521, 807, 651}));
+  // 18 deg: cx = 512 + 316 = 828, cy = 384 - 77 = 307.
+  EXPECT_EQ(box(menuButtonRect(1024, 4, 5)), (Box{728, 242, 928, 372}));
+}
+
+TEST(MenuLayout, ScaledAt800Wide) {
+  // New game: centre (scale 512, scale 134) = (400, 105); size 156 x 102.
+  EXPECT_EQ(box(menuButtonRect(800, 1, 4)), (Box{322, 54, 478, 156}));
+  // Options: centre (scale 844, scale 384) = (659, 300).
+  EXPECT_EQ(box(menuButtonRect(800, 4, 4)), (Box{581, 249, 737, 351}));
+}
+
+// ---------------------------------------------------------------------------
+
+// Every region of the game sheet gets a colour of its own so a copy can be
+// traced back to where it came from; the left column of each button picture
+// is cyan (transparent).
+uint32_t gameSheetColour(int x, int y) {
+  if (y >= 1440 && y < 1700 && (x % 200) < 10) return 0x00FFFF;
+  if (y >= 2120 && y < 2380 && x < 360 && (x + y) % 17 == 0) return 0x00FFFF;
+  return static_cast<uint32_t>(((x * 3) & 0xF8) << 16 | ((y * 7) & 0xFC) << 8 | ((x ^ y) & 0xF8));
+}
+uint32_t menuSheetColour(int x, int y) {
+  return static_cast<uint32_t>(((x + 2 * y) & 0xF8) << 16 | ((x * 5) & 0xFC) << 8 | ((y * 3) & 0xF8));
+}
+
+template <typename ColourFn>
+void writeBmp(const fs::path& path, int w, int h, ColourFn colour) {
+  const int row = w * 3;  // widths below are multiples of 4
+  std::vector<uint8_t> d(54 + static_cast<size_t>(row) * h, 0);
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  d[0] = 'B';
+  d[1] = 'M';
+  put32(2, static_cast<uint32_t>(d.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  d[26] = 1;
+  d[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = colour(x, y);
+      uint8_t* p = &d[54 + static_cast<size_t>(h - 1 - y) * row + x * 3];
+      p[0] = c & 0xFF;
+      p[1] = (c >> 8) & 0xFF;
+      p[2] = (c >> 16) & 0xFF;
+    }
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), d.size());
+}
+
+ui::LResult testWindowProc(ui::Hwnd window, uint32_t msg, ui::WParam w, ui::LParam l) {
+  if (settings.currentControl) {
+    ui::LResult r = settings.currentControl->HandleMessage(window, msg, w, l);
+    if (r != -1) return r;
+  }
+  return ui::defaultWindowProc(window, msg, w, l);
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = fs::temp_directory_path() / ("bv_menu_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    writeBmp(dir / "gfx/game32.bmp", 800, 2400, gameSheetColour);
+    writeBmp(dir / "gfx/menu32.bmp", 800, 1200, menuSheetColour);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir); }
+
+  void SetUp() override {
+    oldDir = fs::current_path();
+    fs::current_path(dir);
+    ASSERT_NE(ui::createMainWindow("Brevorn", testWindowProc, host::Backend::Null), nullptr);
+    ASSERT_TRUE(initDisplay(host::Backend::Null));
+    ASSERT_TRUE(loadSheetBitmaps());
+    host::input::test::setJoystickCount(0);
+    ASSERT_TRUE(initInput(host::Backend::Null));
+    settings.menuWidth = 1024;
+    settings.menuHeight = 768;
+    settings.menuDepth = 16;
+    menu = std::make_unique<MenuControl>();
+    registerScreen(ScreenId::Menu, menu.get());
+    drain();
+    menu->Enter();
+    settings.currentControl = menu.get();
+  }
+  void TearDown() override {
+    settings.currentControl = nullptr;
+    menu.reset();
+    registerScreen(ScreenId::Menu, nullptr);
+    releaseInput();
+    releaseDisplay();
+    ui::test::reset();
+    fs::current_path(oldDir);
+  }
+  // Dispatches every queued message.
+  void drain() {
+    ui::Message m;
+    while (ui::peekMessage(m, true)) ui::dispatchMessage(m);
+  }
+  // The colour a sheet pixel has after conversion to the page.
+  static uint32_t sheetPixel(Surface* sheet, int x, int y) { return sheet->pixel(x, y); }
+
+  static inline fs::path dir;
+  fs::path oldDir;
+  std::unique_ptr<MenuControl> menu;
+};
+
+TEST_F(MenuTest, FirstStartShowsFourButtonsOverTheTiledBackground) {
+  ASSERT_EQ(menu->childCount, 5);
+  EXPECT_EQ(menu->child(MenuPlay), nullptr);
+  for (int id : {MenuNewGame, MenuQuit, MenuOptions, MenuHelp}) {
+    OComCtrl* c = menu->child(id);
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_EQ(box(c->rectangle), box(menuButtonRect(1024, kMenuButtons[id].slot, 4))) << id;
+    auto* b = dynamic_cast<OButton*>(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->backgroundSurface, display.menuBitmap.get());
+  }
+  menu->Frame();  // the pending full redraw, then a flip
+  Surface* page = display.primary;
+  Surface* game = display.gameBitmap.get();
+  Surface* menuSheet = display.menuBitmap.get();
+  const uint32_t key = game->colorKey();
+  // Buttons: their picture where opaque, the background tile where keyed.
+  for (int id : {MenuNewGame, MenuQuit, MenuOptions, MenuHelp}) {
+    Rect r = menuButtonRect(1024, kMenuButtons[id].slot, 4);
+    const Rect& img = kMenuButtons[id].normal;
+    for (int dy = 0; dy < 130; dy += 7)
+      for (int dx = 0; dx < 200; dx += 3) {
+        uint32_t s = game->pixel(img.left + dx, img.top + dy);
+        int x = r.left + dx, y = r.top + dy;
+        uint32_t expected = s != key ? s : menuSheet->pixel(x % 756, 600 + y % 512);
+        ASSERT_EQ(page->pixel(x, y), expected) << "button " << id << " at " << dx << "," << dy;
+      }
+  }
+  // The emblem, centred, with the tile showing through its keyed pixels.
+  for (int dy = 0; dy < 260; dy += 5)
+    for (int dx = 0; dx < 360; dx += 5) {
+      uint32_t s = game->pixel(dx, 2120 + dy);
+      int x = 332 + dx, y = 254 + dy;
+      uint32_t expected = s != key ? s : menuSheet->pixel(x % 756, 600 + y % 512);
+      ASSERT_EQ(page->pixel(x, y), expected) << "emblem at " << dx << "," << dy;
+    }
+  // The credits strip in the bottom-right corner.
+  EXPECT_EQ(page->pixel(1014 - 308, 758 - 24), menuSheet->pixel(0, 511));
+  EXPECT_EQ(page->pixel(1013, 757), menuSheet->pixel(307, 534));
+  // The outermost three pixels are the raised bevel: lighter at the top-left
+  // than the tile they shade.
+  uint32_t tilePixel = menuSheet->pixel(1, 601);
+  EXPECT_NE(page->pixel(1, 1), tilePixel);
+  EXPECT_EQ(page->pixel(5, 5), menuSheet->pixel(5, 605));
+}
+
+TEST_F(MenuTest, PressingAButtonShowsThePressedPictureAndReleaseShowsNormal) {
+  menu->Frame();
+  Rect r = menuButtonRect(1024, kMenuButtons[MenuOptions].slot, 4);
+  Surface* game = display.gameBitmap.get();
+  const Rect& pressedImg = kMenuButtons[MenuOptions].pressed;
+  const Rect& normalImg = kMenuButtons[MenuOptions].normal;
+  const int px = r.left + 100, py = r.top + 60;
+  ui::test::mouseButton(true, true, px, py);
+  drain();
+  EXPECT_EQ(display.primary->pixel(px, py), game->pixel(pressedImg.left + 100, pressedImg.top + 60));
+  ui::test::mouseButton(true, false, px, py);
+  drain();
+  EXPECT_EQ(display.primary->pixel(px, py), game->pixel(normalImg.left + 100, normalImg.top + 60));
+  // Options has no screen yet: the menu stays current with its buttons.
+  EXPECT_EQ(settings.currentControl, menu.get());
+  EXPECT_NE(menu->child(MenuOptions), nullptr);
+}
+
+TEST_F(MenuTest, QuitLeavesTheMenuAndClosesTheWindow) {
+  menu->Frame();
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuQuit, 0), 0);
+  ui::Message m;
+  ASSERT_TRUE(ui::peekMessage(m, true));
+  ui::dispatchMessage(m);
+  EXPECT_EQ(settings.currentControl, nullptr);
+  EXPECT_EQ(menu->child(MenuQuit), nullptr);  // children deleted by Leave
+  // WM_CLOSE was posted; the default procedure destroys the window.
+  bool sawClose = false;
+  while (ui::peekMessage(m, true)) {
+    sawClose |= m.msg == ui::WM_CLOSE;
+    ui::dispatchMessage(m);
+  }
+  EXPECT_TRUE(sawClose);
+}
+
+TEST_F(MenuTest, CommandsOutsideTheMenuAndWithoutScreensAreIgnored) {
+  menu->Frame();
+  for (int id : {0, 2, 3, 4, 7, 300}) {
+    ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(static_cast<uint32_t>(id), 0), 0);
+    EXPECT_EQ(settings.currentControl, menu.get()) << id;
+  }
+  // No help page next to the test program: nothing is opened.
+  EXPECT_FALSE(menu->helpOpened);
+  EXPECT_NE(menu->child(MenuHelp), nullptr);
+}
+
+TEST_F(MenuTest, FiveButtonsWithPlayOnTopWhenAMatchIsUnderWay) {
+  menu->Leave();
+  menu->link.matchUnderWay = [] { return true; };
+  menu->Enter();
+  for (int id = 0; id < 5; ++id) {
+    ASSERT_NE(menu->child(id), nullptr) << id;
+    EXPECT_EQ(box(menu->child(id)->rectangle), box(menuButtonRect(1024, kMenuButtons[id].slot, 5))) << id;
+  }
+  EXPECT_EQ(menu->child(MenuPlay)->rectangle.top, 69);
+}
+
+TEST_F(MenuTest, PlayDuringAGameResumesItAfterOneSecond) {
+  host::sys::ManualClock clock(100000);
+  host::sys::setClock(&clock);
+  bool inGame = true;
+  int resumed = 0;
+  menu->Leave();
+  menu->link.gameInProgress = [&] { return inGame; };
+  menu->link.resumeGame = [&] { ++resumed; };
+  menu->Enter();
+  // Over the game picture: no background for the buttons.
+  auto* play = dynamic_cast<OButton*>(menu->child(MenuPlay));
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->backgroundSurface, nullptr);
+  menu->Frame();
+  ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuPlay, 0), 0);
+  clock.advance(600);
+  menu->Frame();
+  EXPECT_EQ(resumed, 0);
+  // Play again restarts the one-second wait.
+  ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuPlay, 0), 0);
+  clock.advance(600);
+  menu->Frame();
+  EXPECT_EQ(resumed, 0);
+  clock.advance(500);
+  menu->Frame();
+  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(menu->child(MenuPlay), nullptr);  // left
+  host::sys::setClock(nullptr);
+}
+
+}  // namespace
