@@ -79,6 +79,18 @@ std::uint8_t channel(std::uint32_t value, std::uint32_t mask) {
   return std::uint8_t(((value & mask) >> shift) * 255 / max);
 }
 
+// X errors (a window that went away between a search and a request) must
+// not end the test process, as Xlib's default handler does.
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+Display* openDisplay(const std::string& name) {
+  static const bool installed = (XSetErrorHandler(&ignoreXError), true);
+  (void)installed;
+  return XOpenDisplay(name.c_str());
+}
+
 }  // namespace
 
 // ---- files and waiting -------------------------------------------------------
@@ -174,6 +186,50 @@ Image readBmp(const fs::path& path) {
     }
   }
   return img;
+}
+
+bool writeBmp(const Image& image, const fs::path& path) {
+  if (!image.valid()) return false;
+  const std::uint32_t rowBytes = (std::uint32_t(image.width) * 3 + 3) & ~3u;
+  const std::uint32_t dataSize = rowBytes * std::uint32_t(image.height);
+  std::vector<std::uint8_t> d;
+  auto put16 = [&](unsigned v) {
+    d.push_back(std::uint8_t(v));
+    d.push_back(std::uint8_t(v >> 8));
+  };
+  auto put32 = [&](std::uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  d.push_back('B');
+  d.push_back('M');
+  put32(54 + dataSize);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(std::uint32_t(image.width));
+  put32(std::uint32_t(image.height));
+  put16(1);
+  put16(24);
+  put32(0);
+  put32(dataSize);
+  put32(2835);
+  put32(2835);
+  put32(0);
+  put32(0);
+  for (int y = image.height - 1; y >= 0; --y) {
+    const std::size_t start = d.size();
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.at(x, y);
+      d.push_back(p.b);
+      d.push_back(p.g);
+      d.push_back(p.r);
+    }
+    d.resize(start + rowBytes, 0);
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+  return bool(out);
 }
 
 // ---- helper commands ---------------------------------------------------------
@@ -318,7 +374,7 @@ CommandResult Xvfb::xdotool(const std::vector<std::string>& args, Millis limit) 
 Image Xvfb::screenshot() const {
   Image img;
   if (display_.empty()) return img;
-  Display* dpy = XOpenDisplay(display_.c_str());
+  Display* dpy = openDisplay(display_);
   if (!dpy) return img;
   Window root = DefaultRootWindow(dpy);
   XWindowAttributes attrs;
@@ -344,7 +400,7 @@ Image Xvfb::screenshot() const {
 
 bool Xvfb::closeWindow(unsigned long window) const {
   if (display_.empty() || window == 0) return false;
-  Display* dpy = XOpenDisplay(display_.c_str());
+  Display* dpy = openDisplay(display_);
   if (!dpy) return false;
   XEvent ev;
   std::memset(&ev, 0, sizeof ev);
@@ -469,8 +525,17 @@ bool Game::click(int x, int y, int button) {
 }
 
 bool Game::closeWindow() {
-  if (window_ == 0) return false;
-  return x_.closeWindow(window_);
+  // Looked up again: the game may have replaced the window it first showed.
+  CommandResult r = x_.xdotool({"search", "--onlyvisible", "--name", "^Brevorn$"});
+  if (r.exitCode != 0) return false;
+  bool sent = false;
+  const char* at = r.output.c_str();
+  char* end = nullptr;
+  for (unsigned long id = std::strtoul(at, &end, 10); end != at; id = std::strtoul(at, &end, 10)) {
+    sent = x_.closeWindow(id) || sent;
+    at = end;
+  }
+  return sent;
 }
 
 std::string Game::stderrText() const {

@@ -41,6 +41,9 @@ struct Image {
 // 24-bit, 32-bit; bottom-up or top-down). Returns an invalid image on error.
 Image readBmp(const std::filesystem::path& path);
 
+// Writes the image as a 24-bit BMP (for looking at a failed case's screen).
+bool writeBmp(const Image& image, const std::filesystem::path& path);
+
 // Whole file as bytes (empty when it cannot be read).
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 // Lines of a text file, split at byte 10 (the bytes are kept as they are).

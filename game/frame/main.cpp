@@ -1,0 +1,16 @@
+// brevorn: the game program. Makes its own folder the working folder (so the
+// data, the settings file and the log are found wherever it is started from),
+// creates the screens and runs the program.
+#include <host/sys.h>
+
+#include "frame/app.h"
+#include "frame/control.h"
+#include "menus/menu.h"
+
+int main() {
+  host::sys::changeToExecutableFolder();
+  // The screens live for the whole run.
+  static MenuControl menu;
+  registerScreen(ScreenId::Menu, &menu);
+  return runProgram(host::Backend::Sdl);
+}
