@@ -17,13 +17,11 @@
 namespace host::text {
 
 // Format flags of drawText (combine with |).
-enum : uint32_t {
-  kAlignLeft = 0,
-  kAlignCenter = 1,  // horizontal centre
-  kAlignRight = 2,
-  kAlignVCenter = 4,  // vertical centre (single line)
-  kSingleLine = 8,    // no line breaks; '\n' is drawn as a space
-};
+constexpr uint32_t kAlignLeft = 0;
+constexpr uint32_t kAlignCenter = 1;  // horizontal centre
+constexpr uint32_t kAlignRight = 2;
+constexpr uint32_t kAlignVCenter = 4;  // vertical centre (single line)
+constexpr uint32_t kSingleLine = 8;    // no line breaks; '\n' is drawn as a space
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;

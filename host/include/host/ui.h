@@ -25,33 +25,33 @@ using WindowProc = LResult (*)(Hwnd window, uint32_t msg, WParam w, LParam l);
 
 // ---------------------------------------------------------------------------
 // Messages. Values are our own.
-enum : uint32_t {
-  WM_DESTROY = 0x0002,      // window being destroyed (main window: then post quit)
-  WM_CLOSE = 0x0010,        // close request; the default procedure destroys the window
-  kMsgQuit = 0x0012,        // ends the loop: getMessage returns false; w = exit code
-  WM_ACTIVATEAPP = 0x001C,  // w = 1 the application became active, 0 inactive
-  kMsgSetCursor = 0x0020,   // mouse moved over the window: answer 1 when the handler set the cursor
-  kMsgDrawItem = 0x002B,
-  WM_DRAWITEM = kMsgDrawItem,  // w = control id, l = const DrawItem*; answer 1
-  kMsgKeyDown = 0x0100,        // w = VKey, l = key code (host::input numbering)
-  kMsgKeyUp = 0x0101,
-  kMsgSysKeyDown = 0x0104,  // key down while Alt is held, and F10
-  kMsgSysKeyUp = 0x0105,
-  WM_COMMAND = 0x0111,  // w = makeWParam(control id, notification), l = control (0 when posted)
-  WM_HSCROLL = 0x0114,  // horizontal scroll bar (later controls)
-  kMsgVScroll = 0x0115,
-  kMsgMouseMove = 0x0200,  // l = makeLParam(x, y) in logical (mode) pixels
-  kMsgLButtonDown = 0x0201,
-  kMsgLButtonUp = 0x0202,
-  kMsgRButtonDown = 0x0204,
-  kMsgRButtonUp = 0x0205,
-  kMsgMouseWheel = 0x020A,       // w = signed steps (positive away from the user)
-  kMsgUser = 0x0400,             // first value free for the program's own messages
-  kMsgRegisteredFirst = 0xC000,  // registerMessage() values start here
-};
+constexpr uint32_t WM_DESTROY = 0x0002;      // window being destroyed (main window: then post quit)
+constexpr uint32_t WM_CLOSE = 0x0010;        // close request; the default procedure destroys the window
+constexpr uint32_t kMsgQuit = 0x0012;        // ends the loop: getMessage returns false; w = exit code
+constexpr uint32_t WM_ACTIVATEAPP = 0x001C;  // w = 1 the application became active, 0 inactive
+constexpr uint32_t kMsgSetCursor =
+    0x0020;  // mouse moved over the window: answer 1 when the handler set the cursor
+constexpr uint32_t kMsgDrawItem = 0x002B;
+constexpr uint32_t WM_DRAWITEM = kMsgDrawItem;  // w = control id, l = const DrawItem*; answer 1
+constexpr uint32_t kMsgKeyDown = 0x0100;        // w = VKey, l = key code (host::input numbering)
+constexpr uint32_t kMsgKeyUp = 0x0101;
+constexpr uint32_t kMsgSysKeyDown = 0x0104;  // key down while Alt is held, and F10
+constexpr uint32_t kMsgSysKeyUp = 0x0105;
+constexpr uint32_t WM_COMMAND =
+    0x0111;  // w = makeWParam(control id, notification), l = control (0 when posted)
+constexpr uint32_t WM_HSCROLL = 0x0114;  // horizontal scroll bar (later controls)
+constexpr uint32_t kMsgVScroll = 0x0115;
+constexpr uint32_t kMsgMouseMove = 0x0200;  // l = makeLParam(x, y) in logical (mode) pixels
+constexpr uint32_t kMsgLButtonDown = 0x0201;
+constexpr uint32_t kMsgLButtonUp = 0x0202;
+constexpr uint32_t kMsgRButtonDown = 0x0204;
+constexpr uint32_t kMsgRButtonUp = 0x0205;
+constexpr uint32_t kMsgMouseWheel = 0x020A;       // w = signed steps (positive away from the user)
+constexpr uint32_t kMsgUser = 0x0400;             // first value free for the program's own messages
+constexpr uint32_t kMsgRegisteredFirst = 0xC000;  // registerMessage() values start here
 
 // Notification codes in the high word of WM_COMMAND's w.
-enum : uint16_t { kNotifyClicked = 0 };
+constexpr uint16_t kNotifyClicked = 0;
 
 // Keys of key messages (w). l holds the key code, so any key can be told apart.
 enum VKey : uint32_t {
@@ -105,8 +105,9 @@ struct Point {
 };
 
 // WM_DRAWITEM record.
-enum : uint32_t { kDrawEntire = 1, kDrawSelect = 2 };  // action: whole repaint / press state changed
-enum : uint32_t { kStateSelected = 1 };                // state: the control is pressed
+constexpr uint32_t kDrawEntire = 1;
+constexpr uint32_t kDrawSelect = 2;     // action: whole repaint / press state changed
+constexpr uint32_t kStateSelected = 1;  // state: the control is pressed
 struct DrawItem {
   uint32_t controlId = 0;
   int32_t itemId = 0;  // -1 for controls without items

@@ -50,11 +50,9 @@ struct LockInfo {
 };
 
 // Copy flags.
-enum : uint32_t {
-  kBltSrcColorKey = 1,  // skip source pixels equal to the source's colour key
-  kBltWait = 2,         // accepted; copies never answer "still drawing"
-  kBltColorFill = 4,    // blt(): fill the destination with the fill pixel
-};
+constexpr uint32_t kBltSrcColorKey = 1;  // skip source pixels equal to the source's colour key
+constexpr uint32_t kBltWait = 2;         // accepted; copies never answer "still drawing"
+constexpr uint32_t kBltColorFill = 4;    // blt(): fill the destination with the fill pixel
 
 // A block of pixels. Off-screen surfaces are created freely; the two pages
 // belong to a Display and keep their identity across flips (the pictures

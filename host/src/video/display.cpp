@@ -58,6 +58,11 @@ struct Display::Impl {
     return gridOriginMs + k * t;
   }
 
+  double gridPointAtOrAfter(double t) const {
+    const double p = periodMs();
+    return gridOriginMs + std::ceil((t - gridOriginMs) / p - 1e-9) * p;
+  }
+
   bool ensureRenderer() {
     auto* win = static_cast<SDL_Window*>(host::detail::mainSdlWindow());
     if (win != window) dropRenderer();
@@ -203,28 +208,27 @@ Status Display::flip(bool wait) {
   if (d.lost) return DDERR_SURFACELOST;
   if (d.primary->isLocked() || d.back->isLocked()) return kErrSurfaceBusy;
   sys::Clock& clock = sys::clock();
-  double now = static_cast<double>(clock.nowMs());
-  if (d.havePresent) {
-    if (d.vsync && d.backend == Backend::Sdl && d.renderer) {
-      // The present itself waits for the blank; a non-blocking flip only
-      // answers "still drawing" while most of a period has not passed.
-      if (!wait && now - d.lastPresentMs < 0.75 * d.periodMs()) return DDERR_WASSTILLDRAWING;
-    } else {
-      const double next = d.nextBlankMs();
-      if (now < next) {
-        if (!wait) return DDERR_WASSTILLDRAWING;
-        clock.sleepMs(static_cast<uint32_t>(std::ceil(next - now)));
-        now = std::max(static_cast<double>(clock.nowMs()), next);
-      }
-    }
-  } else {
+  const double now = static_cast<double>(clock.nowMs());
+  double presentAt = now;
+  if (!d.havePresent) {
     d.gridOriginMs = now;
+  } else if (d.vsync && d.backend == Backend::Sdl && d.renderer) {
+    // The present itself waits for the blank; a non-blocking flip only
+    // answers "still drawing" while most of a period has not passed.
+    if (!wait && now - d.lastPresentMs < 0.75 * d.periodMs()) return DDERR_WASSTILLDRAWING;
+  } else {
+    // The flip takes effect at the first blank that is both after the
+    // previous present and not before now.
+    const double next = d.nextBlankMs();
+    if (now < next && !wait) return DDERR_WASSTILLDRAWING;
+    presentAt = std::max(next, d.gridPointAtOrAfter(now));
+    if (wait && presentAt > now) clock.sleepMs(static_cast<uint32_t>(std::ceil(presentAt - now)));
   }
   std::swap(d.primary->pixels_, d.back->pixels_);
   ++d.flips;
   d.present();
   d.havePresent = true;
-  d.lastPresentMs = (d.vsync && d.renderer) ? static_cast<double>(clock.nowMs()) : now;
+  d.lastPresentMs = (d.vsync && d.renderer) ? static_cast<double>(clock.nowMs()) : presentAt;
   return kOk;
 }
 
