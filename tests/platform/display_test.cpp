@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <host/sys.h>
+#include <host/text.h>
 #include <host/video.h>
 #include <unistd.h>
 
@@ -232,6 +233,41 @@ TEST_F(DisplayTest, ScreenshotFailuresShowAMessageAndLeaveNoFile) {
   EXPECT_EQ(boxes[0], "Surface - Could not open output file for Bitmap: Screenshot.bmp!");
   EXPECT_EQ(boxes[1], "Couldn't get surface ddsd for bitmap save");
   EXPECT_FALSE(fs::exists("shot.bmp"));
+}
+
+TEST_F(DisplayTest, TexturedTextShowsTheTextureInTheGlyphsOnly) {
+  ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+  host::text::Font font({"verdana", 24, 0, 400});
+  ASSERT_TRUE(font.usable());
+  // A textured copy and a plain copy of the same text on equal backgrounds:
+  // the plain copy shows where the glyphs are.
+  auto texture = display.device->createSurface(300, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 300; ++x)
+      texture->setPixel(x, y, static_cast<uint32_t>((x * 37 + y * 11) & 0xF7DE) | 1u);
+  const uint32_t background = 0x4208;
+  fillRect(nullptr, display.back, background);
+  auto plain = display.device->createSurface(1024, 768);
+  fillRect(nullptr, plain.get(), background);
+  const Rect rect{100, 200, 300, 240};
+  const uint32_t format = host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine;
+  TextExtent e = drawTexturedText("Wag", rect, texture.get(), 20, 10, font, format, display.back);
+  drawText("Wag", rect, font, {255, 255, 255}, format, plain.get());
+  EXPECT_GT(e.cx, 0);
+  int glyphPixels = 0;
+  for (int y = 190; y < 250; ++y)
+    for (int x = 90; x < 310; ++x) {
+      const bool glyph = plain->pixel(x, y) != background;
+      const uint32_t expected = glyph ? texture->pixel(20 + x - rect.left, 10 + y - rect.top) : background;
+      ASSERT_EQ(display.back->pixel(x, y), expected) << x << "," << y;
+      glyphPixels += glyph;
+    }
+  EXPECT_GT(glyphPixels, 50);
+  // Without a texture nothing is drawn.
+  fillRect(nullptr, display.back, background);
+  TextExtent none = drawTexturedText("Wag", rect, nullptr, 0, 0, font, format, display.back);
+  EXPECT_EQ(none.cx, 0);
+  EXPECT_EQ(display.back->pixel(200, 220), background);
 }
 
 }  // namespace
