@@ -71,8 +71,8 @@ void rocket(cairo_t* cr, int phase) {
 
 void fireball(cairo_t* cr, int phase) {
   for (int i = 0; i < 3; ++i) {  // flickering tail
-    const double off = (i - 1) * 1.8 + std::sin(phase * 2.1 + i) * 1.2;
-    ellipse(cr, off, 3 + i * 1.5, 2.2, 5 - i);
+    const double off = (i - 1) * 1.5 + std::sin(phase * 2.1 + i) * 1.0;
+    ellipse(cr, off, 2.5 + i * 1.2, 2.0, 4.2 - i * 0.8);
     glowFill(cr, off, 3, 7, rgb8(255, 200, 80), rgb8(220, 90, 20), rgb8(110, 20, 5));
   }
   cairo_arc(cr, 0, -2.5, 4.6 + 0.4 * (phase % 2), 0, 2 * M_PI);
@@ -121,10 +121,10 @@ void flame(cairo_t* cr, double w, double h, int n, int seed) {
   const int tongues = w > 30 ? 5 : 3;
   for (int i = 0; i < tongues; ++i) {
     const double u = (i + 0.5) / tongues;
-    const double baseX = w * (0.12 + 0.76 * u);
+    const double baseX = w * (0.18 + 0.64 * u);
     const double height = h * (0.45 + 0.5 * (0.5 + 0.5 * std::sin(n * 2 * M_PI / 9 + i * 2.3 + seed))) *
                           (1 - std::fabs(u - 0.5) * 0.9);
-    const double half = w / tongues * 0.85;
+    const double half = w / tongues * 0.75;
     const double sway = std::sin(n * 2 * M_PI / 9 * 2 + i) * half * 0.6;
     cairo_move_to(cr, baseX - half, h - 1);
     cairo_curve_to(cr, baseX - half, h - height * 0.5, baseX + sway - half * 0.2, h - height * 0.8,

@@ -65,7 +65,8 @@ constexpr RegionDef kFixedRegions[] = {
     {"effect icon shield", Sheet::Game, 460, 1400, 480, 1420, 1, 0, 0, Mode::Keyed},
     {"effect icon speed", Sheet::Game, 620, 1400, 640, 1420, 1, 0, 0, Mode::Keyed},
     {"effect icon invis", Sheet::Game, 640, 1400, 660, 1420, 1, 0, 0, Mode::Keyed},
-    {"wreck overlay", Sheet::Game, 660, 860, 800, 920, 1, 0, 0, Mode::Tile},
+    // The wreck overlay is a hatch tiled over a dead player's panel: keyed, so the panel shows through.
+    {"wreck overlay", Sheet::Game, 660, 860, 800, 920, 1, 0, 0, Mode::Keyed},
     {"icon cannon", Sheet::Game, 270, 1400, 280, 1410, 1, 0, 0, Mode::Keyed},
     {"icon B cannon", Sheet::Game, 480, 1400, 500, 1420, 1, 0, 0, Mode::Keyed},
     {"icon mine", Sheet::Game, 280, 1400, 300, 1420, 1, 0, 0, Mode::Keyed},

@@ -1,0 +1,75 @@
+// The sheet files the build generated into the game folder: format, sizes,
+// and the same pixels the generator draws now (so a stale or foreign file is
+// caught), plus the window icon.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "sheets_test_util.h"
+
+namespace {
+
+const std::filesystem::path kGfx = std::filesystem::path(BV_GAME_DIR) / "gfx";
+
+std::vector<uint8_t> readAll(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+uint32_t u32(const std::vector<uint8_t>& d, size_t o) {
+  return d[o] | d[o + 1] << 8 | d[o + 2] << 16 | d[o + 3] << 24;
+}
+
+TEST(SheetFiles, AreUncompressed32BitBottomUpBitmapsOfTheRightSize) {
+  struct Expect {
+    const char* name;
+    uint32_t w, h;
+  };
+  for (const Expect& e :
+       {Expect{"game32.bmp", 800, 3160}, Expect{"menu32.bmp", 800, 1400}, Expect{"icon.bmp", 64, 64}}) {
+    const auto d = readAll(kGfx / e.name);
+    ASSERT_GE(d.size(), 54u) << e.name;
+    EXPECT_EQ(d[0], 'B');
+    EXPECT_EQ(d[1], 'M');
+    EXPECT_EQ(u32(d, 2), d.size()) << e.name;
+    EXPECT_EQ(u32(d, 18), e.w) << e.name;
+    EXPECT_EQ(u32(d, 22), e.h) << e.name;  // positive: bottom-up
+    EXPECT_EQ(d[28] | d[29] << 8, 32) << e.name;
+    EXPECT_EQ(u32(d, 30), 0u) << e.name;  // BI_RGB
+    EXPECT_EQ(d.size(), 54u + e.w * e.h * 4) << e.name;
+  }
+}
+
+TEST(SheetFiles, HoldWhatTheGeneratorDraws) {
+  const auto game = assetgen::sheets::readBmp(kGfx / "game32.bmp");
+  const auto menu = assetgen::sheets::readBmp(kGfx / "menu32.bmp");
+  const auto icon = assetgen::sheets::readBmp(kGfx / "icon.bmp");
+  ASSERT_TRUE(game && menu && icon);
+  EXPECT_TRUE(game->pixels == sheetstest::gameSheet().pixels);
+  EXPECT_TRUE(menu->pixels == sheetstest::menuSheet().pixels);
+  EXPECT_TRUE(icon->pixels == assetgen::sheets::renderIcon().pixels);
+}
+
+TEST(SheetFiles, IconIsKeyedAroundAnOpaqueEmblem) {
+  const auto icon = assetgen::sheets::readBmp(kGfx / "icon.bmp");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->isKey(0, 0));
+  EXPECT_TRUE(icon->isKey(63, 63));
+  EXPECT_FALSE(icon->isKey(32, 32));
+  int opaque = 0;
+  for (uint32_t p : icon->pixels) {
+    opaque += p != assetgen::sheets::kKeyColor;
+    if (p != assetgen::sheets::kKeyColor) {
+      EXPECT_FALSE(sheetstest::inKeyBand16(p));
+    }
+  }
+  EXPECT_GT(opaque, 64 * 64 / 3);
+  // The fourth byte carries the key as alpha for readers that use it.
+  const auto d = readAll(kGfx / "icon.bmp");
+  const size_t topLeft = 54 + static_cast<size_t>(63) * 64 * 4;  // last stored row is the top row
+  EXPECT_EQ(d[topLeft + 3], 0);
+}
+
+}  // namespace
