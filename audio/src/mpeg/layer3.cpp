@@ -1,0 +1,804 @@
+#include "mpeg/layer3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "mpeg/tables.h"
+
+namespace korvax::mpeg {
+
+// Reads bits most significant first from a buffer that has at least 8
+// readable bytes past any position the caller lets it reach.
+class BitReader {
+ public:
+  BitReader(const std::uint8_t* data, std::uint64_t bitPos) : data_(data), pos(bitPos) {}
+
+  std::uint32_t peek32() const {
+    std::uint64_t w;
+    std::memcpy(&w, data_ + (pos >> 3), 8);
+    w = __builtin_bswap64(w);
+    return static_cast<std::uint32_t>((w << (pos & 7)) >> 32);
+  }
+  std::uint32_t read(int n) {
+    if (n == 0) return 0;
+    const std::uint32_t v = peek32() >> (32 - n);
+    pos += static_cast<std::uint64_t>(n);
+    return v;
+  }
+  void skip(int n) { pos += static_cast<std::uint64_t>(n); }
+
+ private:
+  const std::uint8_t* data_;
+
+ public:
+  std::uint64_t pos;
+};
+
+namespace {
+
+constexpr int kPow43Size = 8207;  // 15 + 2^13 - 1 with 13 linbits
+constexpr int kPow2Min = -512;    // quarter-power exponents covered by the table
+constexpr int kPow2Max = 63;
+
+// Huffman decoding tables: a root table indexed by the next kRootBits bits;
+// an entry is a leaf (code length << 8 | x << 4 | y) or, with bit 31 set, a
+// link (sub-table bits << 24 | offset) for longer codes.
+struct HuffmanLookup {
+  int rootBits = 0;
+  std::vector<std::uint32_t> entries;
+};
+
+HuffmanLookup buildLookup(const HuffmanCodeTable& t) {
+  const int n = t.size * t.size;
+  int maxLen = 0;
+  for (int i = 0; i < n; ++i) maxLen = std::max<int>(maxLen, t.lengths[i]);
+  HuffmanLookup lookup;
+  const int root = std::min(maxLen, 8);
+  lookup.rootBits = root;
+  lookup.entries.assign(std::size_t{1} << root, 0);
+  // Longest code under each root prefix that needs a sub-table.
+  std::vector<int> subBits(std::size_t{1} << root, 0);
+  for (int i = 0; i < n; ++i) {
+    const int len = t.lengths[i];
+    if (len > root) {
+      const std::uint32_t prefix = t.codes[i] >> (len - root);
+      subBits[prefix] = std::max(subBits[prefix], len - root);
+    }
+  }
+  for (std::size_t p = 0; p < subBits.size(); ++p) {
+    if (subBits[p] == 0) continue;
+    const std::size_t offset = lookup.entries.size();
+    lookup.entries[p] =
+        0x80000000u | (static_cast<std::uint32_t>(subBits[p]) << 24) | static_cast<std::uint32_t>(offset);
+    lookup.entries.resize(offset + (std::size_t{1} << subBits[p]), 0);
+  }
+  for (int i = 0; i < n; ++i) {
+    const int len = t.lengths[i];
+    const std::uint32_t code = t.codes[i];
+    const std::uint32_t leaf = (static_cast<std::uint32_t>(len) << 8) |
+                               static_cast<std::uint32_t>(((i / t.size) << 4) | (i % t.size));
+    if (len <= root) {
+      const std::uint32_t first = code << (root - len);
+      for (std::uint32_t k = 0; k < (1u << (root - len)); ++k) lookup.entries[first + k] = leaf;
+    } else {
+      const std::uint32_t link = lookup.entries[code >> (len - root)];
+      const int sub = static_cast<int>((link >> 24) & 31);
+      const std::uint32_t offset = link & 0xFFFFFF;
+      const int rest = len - root;
+      const std::uint32_t first = (code & ((1u << rest) - 1)) << (sub - rest);
+      for (std::uint32_t k = 0; k < (1u << (sub - rest)); ++k) lookup.entries[offset + first + k] = leaf;
+    }
+  }
+  return lookup;
+}
+
+struct Tables {
+  HuffmanLookup huffman[kHuffmanCodeTableCount];
+  std::uint8_t count1A[64];  // 6-bit lookup: length << 4 | vwxy
+  float pow43[kPow43Size];
+  float pow2[kPow2Max - kPow2Min + 1];  // 2^(q / 4)
+  // Alias-reduction butterflies.
+  float cs[8], ca[8];
+  // IMDCT: 18-point and 6-point DCT-IV matrices, [k][n], and the windows of
+  // block types 0..3 (type 2: the 12-point short window).
+  alignas(32) float dct18[18][18];
+  alignas(32) float dct6[6][6];
+  alignas(32) float window[4][36];
+  // Intensity stereo factors: MPEG-1 by position 0..6 (left, right); MPEG-2
+  // by intensity scale, position 0..31.
+  float is1[7][2];
+  float is2[2][32][2];
+  // Short-block reordering maps by band-table row, pure (0) or mixed (1):
+  // destination index -> source index.
+  std::uint16_t reorder[6][2][576];
+
+  Tables() {
+    for (int i = 0; i < kHuffmanCodeTableCount; ++i) huffman[i] = buildLookup(kHuffmanCodeTables[i]);
+    for (int v = 0; v < 16; ++v) {
+      const int len = kCount1ALengths[v];
+      const int first = kCount1ACodes[v] << (6 - len);
+      for (int k = 0; k < (1 << (6 - len)); ++k)
+        count1A[first + k] = static_cast<std::uint8_t>((len << 4) | v);
+    }
+    for (int i = 0; i < kPow43Size; ++i)
+      pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+    for (int q = kPow2Min; q <= kPow2Max; ++q) pow2[q - kPow2Min] = static_cast<float>(std::exp2(q / 4.0));
+    for (int i = 0; i < 8; ++i) {
+      const double c = kAliasCoefficients[i];
+      cs[i] = static_cast<float>(1.0 / std::sqrt(1.0 + c * c));
+      ca[i] = static_cast<float>(c / std::sqrt(1.0 + c * c));
+    }
+    for (int k = 0; k < 18; ++k)
+      for (int n = 0; n < 18; ++n)
+        dct18[k][n] = static_cast<float>(std::cos(M_PI / 18.0 * (n + 0.5) * (k + 0.5)));
+    for (int k = 0; k < 6; ++k)
+      for (int n = 0; n < 6; ++n)
+        dct6[k][n] = static_cast<float>(std::cos(M_PI / 6.0 * (n + 0.5) * (k + 0.5)));
+    for (int i = 0; i < 36; ++i) {
+      const double longWin = std::sin(M_PI / 36.0 * (i + 0.5));
+      window[0][i] = static_cast<float>(longWin);
+      // Start block: long rising half, flat, short falling half, zeros.
+      double start = 0;
+      if (i < 18)
+        start = longWin;
+      else if (i < 24)
+        start = 1.0;
+      else if (i < 30)
+        start = std::sin(M_PI / 12.0 * (i - 18 + 0.5));
+      window[1][i] = static_cast<float>(start);
+      // Stop block: the mirror image.
+      double stop = 0;
+      if (i >= 18)
+        stop = longWin;
+      else if (i >= 12)
+        stop = 1.0;
+      else if (i >= 6)
+        stop = std::sin(M_PI / 12.0 * (i - 6 + 0.5));
+      window[3][i] = static_cast<float>(stop);
+      window[2][i] = i < 12 ? static_cast<float>(std::sin(M_PI / 12.0 * (i + 0.5))) : 0.0f;
+    }
+    for (int p = 0; p < 7; ++p) {
+      if (p == 6) {
+        is1[p][0] = 1.0f;
+        is1[p][1] = 0.0f;
+      } else {
+        const double r = std::tan(p * M_PI / 12.0);
+        is1[p][0] = static_cast<float>(r / (1.0 + r));
+        is1[p][1] = static_cast<float>(1.0 / (1.0 + r));
+      }
+    }
+    for (int scale = 0; scale < 2; ++scale) {
+      const double io = scale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
+      for (int p = 0; p < 32; ++p) {
+        double l = 1.0, r = 1.0;
+        if (p & 1)
+          l = std::pow(io, (p + 1) / 2);
+        else if (p)
+          r = std::pow(io, p / 2);
+        is2[scale][p][0] = static_cast<float>(l);
+        is2[scale][p][1] = static_cast<float>(r);
+      }
+    }
+    for (int row = 0; row < 6; ++row) {
+      const std::int16_t* edges = kShortBandEdges[row];
+      for (int mixed = 0; mixed < 2; ++mixed) {
+        std::uint16_t* map = reorder[row][mixed];
+        for (int i = 0; i < 576; ++i) map[i] = static_cast<std::uint16_t>(i);
+        for (int sb = mixed ? 2 : 0; sb < 32; ++sb) {
+          for (int w = 0; w < 3; ++w) {
+            for (int k = 0; k < 6; ++k) {
+              const int f = 6 * sb + k;
+              int sfb = 0;
+              while (edges[sfb + 1] <= f) ++sfb;
+              const int width = edges[sfb + 1] - edges[sfb];
+              map[18 * sb + 6 * w + k] =
+                  static_cast<std::uint16_t>(3 * edges[sfb] + w * width + (f - edges[sfb]));
+            }
+          }
+        }
+      }
+    }
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+inline float pow2Quarter(int q) {
+  q = std::clamp(q, kPow2Min, kPow2Max);
+  return tables().pow2[q - kPow2Min];
+}
+
+inline float requantValue(const float* pow43, int v) {
+  return v < 0 ? -pow43[-v] : pow43[v];
+}
+
+// Long-block bands of the long part of a mixed block (36 lines).
+inline int mixedLongBands(const FrameHeader& h) {
+  return h.isMpeg1() ? 8 : 6;
+}
+
+}  // namespace
+
+Layer3Decoder::Layer3Decoder(int outputChannels) : channels_(outputChannels == 1 ? 1 : 2) {
+  tables();
+}
+
+void Layer3Decoder::resetReservoir() {
+  reservoirBase_ = bytesPut_;
+  bitsTaken_ = bytesPut_ * 8;
+}
+
+bool Layer3Decoder::readSideInfo(const FrameHeader& h, const std::uint8_t* body, SideInfo& si) const {
+  if (h.bodyBytes < h.sideInfoBytes + (h.hasCrc ? 2 : 0)) return false;
+  std::uint8_t buf[48] = {};
+  std::memcpy(buf, body, static_cast<std::size_t>(h.sideInfoBytes + (h.hasCrc ? 2 : 0)));
+  BitReader br(buf, h.hasCrc ? 16 : 0);
+  const int nch = h.channels();
+  const bool mpeg1 = h.isMpeg1();
+  si.mainDataBegin = static_cast<int>(br.read(mpeg1 ? 9 : 8));
+  br.skip(mpeg1 ? (nch == 1 ? 5 : 3) : (nch == 1 ? 1 : 2));
+  if (mpeg1) {
+    for (int ch = 0; ch < nch; ++ch)
+      for (int g = 0; g < 4; ++g) si.scfsi[ch][g] = static_cast<int>(br.read(1));
+  }
+  const int granules = mpeg1 ? 2 : 1;
+  for (int gr = 0; gr < granules; ++gr) {
+    for (int ch = 0; ch < nch; ++ch) {
+      GranuleInfo& gi = si.gr[gr][ch];
+      gi.part23Length = static_cast<int>(br.read(12));
+      gi.bigValues = std::min(static_cast<int>(br.read(9)), 288);
+      gi.globalGain = static_cast<int>(br.read(8));
+      gi.scalefacCompress = static_cast<int>(br.read(mpeg1 ? 4 : 9));
+      gi.windowSwitching = br.read(1) != 0;
+      if (gi.windowSwitching) {
+        gi.blockType = static_cast<int>(br.read(2));
+        gi.mixedFlag = br.read(1) != 0;
+        gi.mixed = gi.mixedFlag && gi.blockType == 2;
+        gi.tableSelect[0] = static_cast<int>(br.read(5));
+        gi.tableSelect[1] = static_cast<int>(br.read(5));
+        gi.tableSelect[2] = 0;
+        for (int w = 0; w < 3; ++w) gi.subblockGain[w] = static_cast<int>(br.read(3));
+        gi.region0Count = (gi.blockType == 2 && !gi.mixed) ? 8 : 7;
+        gi.region1Count = 20 - gi.region0Count;
+      } else {
+        gi.blockType = 0;
+        gi.mixed = gi.mixedFlag = false;
+        for (int r = 0; r < 3; ++r) gi.tableSelect[r] = static_cast<int>(br.read(5));
+        gi.subblockGain[0] = gi.subblockGain[1] = gi.subblockGain[2] = 0;
+        gi.region0Count = static_cast<int>(br.read(4));
+        gi.region1Count = static_cast<int>(br.read(3));
+      }
+      gi.preflag = mpeg1 ? static_cast<int>(br.read(1)) : 0;
+      gi.scalefacScale = static_cast<int>(br.read(1));
+      gi.count1Table = static_cast<int>(br.read(1));
+    }
+  }
+  return true;
+}
+
+void Layer3Decoder::readScaleFactors1(const SideInfo& si, int gr, int ch, BitReader& br) {
+  const GranuleInfo& gi = si.gr[gr][ch];
+  const int slen1 = kScaleFactorLengths1[gi.scalefacCompress][0];
+  const int slen2 = kScaleFactorLengths1[gi.scalefacCompress][1];
+  int* sl = scaleLong_[ch];
+  if (gi.blockType == 2) {
+    int firstShort = 0;
+    if (gi.mixed) {
+      for (int sfb = 0; sfb < 8; ++sfb) sl[sfb] = static_cast<int>(br.read(slen1));
+      firstShort = 3;
+    }
+    for (int sfb = firstShort; sfb < 12; ++sfb) {
+      const int len = sfb < 6 ? slen1 : slen2;
+      for (int w = 0; w < 3; ++w) scaleShort_[ch][sfb][w] = static_cast<int>(br.read(len));
+    }
+    for (int w = 0; w < 3; ++w) scaleShort_[ch][12][w] = 0;
+    return;
+  }
+  static constexpr int kGroups[5] = {0, 6, 11, 16, 21};
+  for (int g = 0; g < 4; ++g) {
+    if (gr == 1 && si.scfsi[ch][g]) continue;  // reused from granule 0
+    const int len = g < 2 ? slen1 : slen2;
+    for (int sfb = kGroups[g]; sfb < kGroups[g + 1]; ++sfb) sl[sfb] = static_cast<int>(br.read(len));
+  }
+  sl[21] = 0;
+}
+
+void Layer3Decoder::readScaleFactors2(const FrameHeader& h, const GranuleInfo& gi, int ch, BitReader& br) {
+  int sfc = gi.scalefacCompress;
+  int slen[4] = {};
+  int row = 0;
+  int preflag = 0;
+  const bool intensityChannel = ch == 1 && h.mode == kModeJointStereo && (h.modeExtension & 1);
+  if (!intensityChannel) {
+    if (sfc < 400) {
+      slen[0] = (sfc >> 4) / 5;
+      slen[1] = (sfc >> 4) % 5;
+      slen[2] = (sfc & 15) >> 2;
+      slen[3] = sfc & 3;
+      row = 0;
+    } else if (sfc < 500) {
+      sfc -= 400;
+      slen[0] = (sfc >> 2) / 5;
+      slen[1] = (sfc >> 2) % 5;
+      slen[2] = sfc & 3;
+      row = 1;
+    } else {
+      sfc -= 500;
+      slen[0] = sfc / 3;
+      slen[1] = sfc % 3;
+      row = 2;
+      preflag = 1;
+    }
+  } else {
+    sfc >>= 1;
+    if (sfc < 180) {
+      slen[0] = sfc / 36;
+      slen[1] = (sfc % 36) / 6;
+      slen[2] = (sfc % 36) % 6;
+      row = 3;
+    } else if (sfc < 244) {
+      sfc -= 180;
+      slen[0] = (sfc % 64) >> 4;
+      slen[1] = (sfc % 16) >> 2;
+      slen[2] = sfc % 4;
+      row = 4;
+    } else {
+      sfc -= 244;
+      slen[0] = sfc / 3;
+      slen[1] = sfc % 3;
+      row = 5;
+    }
+  }
+  // The preflag of MPEG-2 comes from the scale-factor compression.
+  const_cast<GranuleInfo&>(gi).preflag = preflag;
+
+  const int kind = gi.blockType == 2 ? (gi.mixed ? 2 : 1) : 0;
+  const std::int8_t* sizes = kScaleFactorGroupSizes2[row][kind];
+  // Scale factors in bit-stream order: long bands, then short bands x windows.
+  int longBand = 0;
+  int shortSlot = 0;
+  const int longCount = kind == 0 ? 21 : (kind == 2 ? 6 : 0);
+  const int firstShort = kind == 2 ? 3 : 0;
+  for (int g = 0; g < 4; ++g) {
+    const int len = slen[g];
+    const int maxPos = (1 << len) - 1;
+    for (int n = 0; n < sizes[g]; ++n) {
+      const int value = static_cast<int>(br.read(len));
+      if (longBand < longCount) {
+        scaleLong_[ch][longBand] = value;
+        isMaxLong_[longBand] = maxPos;
+        ++longBand;
+      } else {
+        const int sfb = firstShort + shortSlot / 3;
+        if (sfb < 12) {
+          scaleShort_[ch][sfb][shortSlot % 3] = value;
+          isMaxShort_[sfb] = maxPos;
+        }
+        ++shortSlot;
+      }
+    }
+  }
+  scaleLong_[ch][21] = 0;
+  isMaxLong_[21] = isMaxLong_[20];
+  for (int w = 0; w < 3; ++w) scaleShort_[ch][12][w] = 0;
+  isMaxShort_[12] = isMaxShort_[11];
+}
+
+int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, BitReader& br,
+                                 std::uint64_t endBit) {
+  const Tables& t = tables();
+  int* values = values_;
+  const std::int16_t* edges = kLongBandEdges[h.bandTableRow()];
+  const int bigEnd = gi.bigValues * 2;
+  int regionEnd[3];
+  if (gi.windowSwitching && gi.blockType == 2) {
+    regionEnd[0] = 36;
+    regionEnd[1] = 576;
+  } else {
+    regionEnd[0] = edges[std::min(gi.region0Count + 1, 22)];
+    regionEnd[1] = edges[std::min(gi.region0Count + gi.region1Count + 2, 22)];
+  }
+  regionEnd[2] = 576;
+  int i = 0;
+  bool overrun = false;
+  for (int r = 0; r < 3 && !overrun; ++r) {
+    const int end = std::min(std::max(regionEnd[r], i), bigEnd);
+    const BigValueTable bt = kBigValueTables[gi.tableSelect[r]];
+    if (bt.codeTable < 0) {
+      // Table 0 codes only zeros; tables 4 and 14 do not exist and decode as zeros.
+      for (; i < end; ++i) values[i] = 0;
+      continue;
+    }
+    const HuffmanLookup& lookup = t.huffman[bt.codeTable];
+    const std::uint32_t* entries = lookup.entries.data();
+    const int rootBits = lookup.rootBits;
+    const int linbits = bt.linbits;
+    for (; i < end; i += 2) {
+      if (br.pos > endBit) {
+        overrun = true;
+        break;
+      }
+      const std::uint32_t bits = br.peek32();
+      std::uint32_t e = entries[bits >> (32 - rootBits)];
+      if (e & 0x80000000u) {
+        const int sub = static_cast<int>((e >> 24) & 31);
+        e = entries[(e & 0xFFFFFF) + ((bits << rootBits) >> (32 - sub))];
+      }
+      br.skip(static_cast<int>((e >> 8) & 31));
+      int x = static_cast<int>((e >> 4) & 15);
+      int y = static_cast<int>(e & 15);
+      if (x == 15 && linbits) x += static_cast<int>(br.read(linbits));
+      if (x && br.read(1)) x = -x;
+      if (y == 15 && linbits) y += static_cast<int>(br.read(linbits));
+      if (y && br.read(1)) y = -y;
+      values[i] = x;
+      values[i + 1] = y;
+    }
+  }
+  if (overrun) {
+    std::fill(values, values + 576, 0);
+    return 0;
+  }
+  // Count1 region: quadruples until the granule's bits are used up.
+  const bool tableB = gi.count1Table != 0;
+  while (i < 576 && br.pos < endBit) {
+    int v;
+    if (tableB) {
+      v = 15 - static_cast<int>(br.read(4));
+    } else {
+      const std::uint8_t e = t.count1A[br.peek32() >> 26];
+      br.skip(e >> 4);
+      v = e & 15;
+    }
+    int q[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
+    for (int& value : q)
+      if (value && br.read(1)) value = -1;
+    if (br.pos > endBit) break;  // the last quadruple ran past the granule: dropped
+    values[i] = q[0];
+    values[i + 1] = q[1];
+    values[i + 2] = q[2];
+    values[i + 3] = q[3];
+    i += 4;
+  }
+  i = std::min(i, 576);
+  std::fill(values + i, values + 580, 0);
+  while (i > 0 && values[i - 1] == 0) --i;
+  return i;
+}
+
+void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int ch, int nonzero) {
+  const Tables& t = tables();
+  float* xr = spectrum_[ch];
+  std::memset(xr, 0, sizeof spectrum_[ch]);
+  if (nonzero == 0) return;
+  const int* values = values_;
+  const int row = h.bandTableRow();
+  const int shift = 1 + gi.scalefacScale;
+  const int gain = gi.globalGain - 210;
+  const int* sl = scaleLong_[ch];
+
+  auto longBands = [&](int sfbEnd) {
+    const std::int16_t* edges = kLongBandEdges[row];
+    for (int sfb = 0; sfb < sfbEnd && edges[sfb] < nonzero; ++sfb) {
+      const int pre = gi.preflag ? kPretab[sfb] : 0;
+      const float scale = pow2Quarter(gain - ((sl[sfb] + pre) << shift));
+      const int end = std::min<int>(edges[sfb + 1], nonzero);
+      for (int i = edges[sfb]; i < end; ++i) xr[i] = requantValue(t.pow43, values[i]) * scale;
+    }
+  };
+  auto shortBands = [&](int firstSfb) {
+    const std::int16_t* edges = kShortBandEdges[row];
+    for (int sfb = firstSfb; sfb < 13; ++sfb) {
+      const int width = edges[sfb + 1] - edges[sfb];
+      for (int w = 0; w < 3; ++w) {
+        const int start = 3 * edges[sfb] + w * width;
+        if (start >= nonzero) return;
+        const float scale = pow2Quarter(gain - 8 * gi.subblockGain[w] - (scaleShort_[ch][sfb][w] << shift));
+        const int end = std::min(start + width, nonzero);
+        for (int i = start; i < end; ++i) xr[i] = requantValue(t.pow43, values[i]) * scale;
+      }
+    }
+  };
+
+  if (gi.blockType != 2) {
+    longBands(22);
+  } else if (gi.mixed) {
+    longBands(mixedLongBands(h));
+    shortBands(3);
+  } else {
+    shortBands(0);
+  }
+}
+
+void Layer3Decoder::intensityBand(const FrameHeader& h, int start, int end, int pos, int maxPos, int isScale,
+                                  std::uint8_t* mask) {
+  const Tables& t = tables();
+  float left, right;
+  if (h.isMpeg1()) {
+    if (pos < 0 || pos >= 7) return;  // illegal position: no intensity stereo here
+    left = t.is1[pos][0];
+    right = t.is1[pos][1];
+  } else {
+    if (pos < 0 || pos >= maxPos || pos > 31) return;
+    left = t.is2[isScale][pos][0];
+    right = t.is2[isScale][pos][1];
+  }
+  float* l = spectrum_[0];
+  float* r = spectrum_[1];
+  for (int i = start; i < end; ++i) {
+    const float v = l[i];
+    l[i] = v * left;
+    r[i] = v * right;
+    mask[i] = 1;
+  }
+}
+
+void Layer3Decoder::stereo(const FrameHeader& h, const GranuleInfo& right) {
+  const bool ms = (h.modeExtension & 2) != 0;
+  const bool intensity = (h.modeExtension & 1) != 0;
+  const int nz = std::max(nonzero_[0], nonzero_[1]);
+  float* l = spectrum_[0];
+  float* r = spectrum_[1];
+  if (!intensity) {
+    if (ms) {
+      constexpr float kInvSqrt2 = 0.70710678118654752f;
+      for (int i = 0; i < nz; ++i) {
+        const float m = l[i], s = r[i];
+        l[i] = (m + s) * kInvSqrt2;
+        r[i] = (m - s) * kInvSqrt2;
+      }
+    }
+    nonzero_[0] = nonzero_[1] = nz;
+    return;
+  }
+
+  // Intensity stereo: above the highest nonzero line of the right channel
+  // (per window for short blocks) both channels come from the left one.
+  std::uint8_t mask[576] = {};
+  const int row = h.bandTableRow();
+  const int isScale = right.scalefacCompress & 1;
+  const bool mpeg1 = h.isMpeg1();
+  auto anyNonzero = [&](int start, int end) {
+    for (int i = start; i < end; ++i)
+      if (r[i] != 0.0f) return true;
+    return false;
+  };
+  auto longIntensity = [&](int firstSfb, int sfbEnd) {
+    const std::int16_t* edges = kLongBandEdges[row];
+    for (int sfb = firstSfb; sfb < sfbEnd; ++sfb) {
+      const int src = std::min(sfb, 20);  // the last band takes the position of the one below
+      intensityBand(h, edges[sfb], edges[sfb + 1], scaleLong_[1][src], mpeg1 ? 7 : isMaxLong_[src], isScale,
+                    mask);
+    }
+  };
+  if (right.blockType != 2) {
+    const std::int16_t* edges = kLongBandEdges[row];
+    int sfb = 0;
+    const int last = nonzero_[1];  // lines at and above this are zero
+    while (sfb < 22 && edges[sfb] < last) ++sfb;
+    longIntensity(sfb, 22);
+  } else {
+    const std::int16_t* edges = kShortBandEdges[row];
+    const int firstShort = right.mixed ? 3 : 0;
+    int highestStart = firstShort;
+    for (int w = 0; w < 3; ++w) {
+      int start = firstShort;
+      for (int sfb = 12; sfb >= firstShort; --sfb) {
+        const int width = edges[sfb + 1] - edges[sfb];
+        const int lo = 3 * edges[sfb] + w * width;
+        if (anyNonzero(lo, lo + width)) {
+          start = sfb + 1;
+          break;
+        }
+      }
+      highestStart = std::max(highestStart, start);
+      for (int sfb = start; sfb < 13; ++sfb) {
+        const int width = edges[sfb + 1] - edges[sfb];
+        const int lo = 3 * edges[sfb] + w * width;
+        const int src = std::min(sfb, 11);
+        intensityBand(h, lo, lo + width, scaleShort_[1][src][w], mpeg1 ? 7 : isMaxShort_[src], isScale, mask);
+      }
+    }
+    if (right.mixed && highestStart <= firstShort) {
+      // No short window of the right channel holds data: the long part of the
+      // mixed block takes intensity stereo above its last nonzero line.
+      const std::int16_t* longEdges = kLongBandEdges[row];
+      const int longBands = mixedLongBands(h);
+      int last = 0;
+      for (int i = 36; i > 0; --i)
+        if (r[i - 1] != 0.0f) {
+          last = i;
+          break;
+        }
+      int sfb = 0;
+      while (sfb < longBands && longEdges[sfb] < last) ++sfb;
+      for (; sfb < longBands; ++sfb)
+        intensityBand(h, longEdges[sfb], longEdges[sfb + 1], scaleLong_[1][sfb], mpeg1 ? 7 : isMaxLong_[sfb],
+                      isScale, mask);
+    }
+  }
+  if (ms) {
+    constexpr float kInvSqrt2 = 0.70710678118654752f;
+    for (int i = 0; i < 576; ++i) {
+      if (mask[i]) continue;
+      const float m = l[i], s = r[i];
+      l[i] = (m + s) * kInvSqrt2;
+      r[i] = (m - s) * kInvSqrt2;
+    }
+    nonzero_[0] = nonzero_[1] = 576;
+  } else {
+    nonzero_[1] = nonzero_[0] = std::max(nonzero_[0], nonzero_[1]);
+    // Intensity bands copy the left channel's content above the right's end.
+    for (int i = 575; i >= nonzero_[1]; --i)
+      if (r[i] != 0.0f) {
+        nonzero_[0] = nonzero_[1] = i + 1;
+        break;
+      }
+  }
+}
+
+void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) {
+  const Tables& t = tables();
+  float* xr = spectrum_[ch];
+  const int nonzero = nonzero_[ch];
+  const bool isShort = gi.blockType == 2;
+  int activeSubbands;  // sub-bands whose IMDCT input may be nonzero
+
+  if (isShort) {
+    alignas(32) float tmp[576];
+    const std::uint16_t* map = t.reorder[h.bandTableRow()][gi.mixed ? 1 : 0];
+    for (int i = 0; i < 576; ++i) tmp[i] = xr[map[i]];
+    std::memcpy(xr, tmp, sizeof tmp);
+    activeSubbands = nonzero ? 32 : 0;
+    if (gi.mixed && nonzero) {
+      for (int i = 0; i < 8; ++i) {
+        const float lo = xr[17 - i], hi = xr[18 + i];
+        xr[17 - i] = lo * t.cs[i] - hi * t.ca[i];
+        xr[18 + i] = hi * t.cs[i] + lo * t.ca[i];
+      }
+    }
+  } else {
+    const int used = (nonzero + 17) / 18;
+    const int boundaries = std::min(used, 31);
+    for (int sb = 1; sb <= boundaries; ++sb) {
+      float* x = xr + 18 * sb;
+      for (int i = 0; i < 8; ++i) {
+        const float lo = x[-1 - i], hi = x[i];
+        x[-1 - i] = lo * t.cs[i] - hi * t.ca[i];
+        x[i] = hi * t.cs[i] + lo * t.ca[i];
+      }
+    }
+    activeSubbands = used ? std::min(used + 1, 32) : 0;
+  }
+
+  float(*out)[32] = subbands_[ch];
+  for (int sb = 0; sb < 32; ++sb) {
+    float* prev = overlap_[ch][sb];
+    const float sign = (sb & 1) ? -1.0f : 1.0f;  // frequency inversion of odd sub-bands
+    if (sb >= activeSubbands) {
+      for (int n = 0; n < 18; n += 2) {
+        out[n][sb] = prev[n];
+        out[n + 1][sb] = prev[n + 1] * sign;
+      }
+      std::memset(prev, 0, sizeof(float) * 18);
+      continue;
+    }
+    const float* x = xr + 18 * sb;
+    alignas(32) float z[36];
+    // The mixed flag gives the two lowest sub-bands the normal long window,
+    // also when a start or stop block carries it.
+    const int blockType = (gi.mixedFlag && sb < 2) ? 0 : gi.blockType;
+    if (blockType != 2) {
+      // 36-point IMDCT through an 18-point DCT-IV: y[i] = c[i + 9] for i < 9,
+      // -c[26 - i] for 9 <= i < 27, -c[i - 27] above.
+      alignas(32) float c[18] = {};
+      for (int k = 0; k < 18; ++k) {
+        const float xk = x[k];
+        const float* row = t.dct18[k];
+        for (int n = 0; n < 18; ++n) c[n] += xk * row[n];
+      }
+      const float* win = t.window[blockType];
+      for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
+      for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
+      for (int i = 27; i < 36; ++i) z[i] = -c[i - 27] * win[i];
+    } else {
+      // Three 12-point IMDCTs (6-point DCT-IV each), windowed and overlapped
+      // at offsets 6, 12 and 18.
+      std::memset(z, 0, sizeof z);
+      const float* win = t.window[2];
+      for (int w = 0; w < 3; ++w) {
+        const float* xw = x + 6 * w;
+        float c[6] = {};
+        for (int k = 0; k < 6; ++k)
+          for (int n = 0; n < 6; ++n) c[n] += xw[k] * t.dct6[k][n];
+        float y[12];
+        for (int i = 0; i < 3; ++i) y[i] = c[i + 3];
+        for (int i = 3; i < 9; ++i) y[i] = -c[8 - i];
+        for (int i = 9; i < 12; ++i) y[i] = -c[i - 9];
+        for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * win[i];
+      }
+    }
+    for (int n = 0; n < 18; n += 2) {
+      out[n][sb] = z[n] + prev[n];
+      out[n + 1][sb] = (z[n + 1] + prev[n + 1]) * sign;
+    }
+    std::memcpy(prev, z + 18, sizeof(float) * 18);
+  }
+}
+
+void Layer3Decoder::decodeGranuleChannel(const FrameHeader& h, const SideInfo& si, int gr, int ch,
+                                         std::uint64_t bitStart) {
+  const GranuleInfo& gi = si.gr[gr][ch];
+  const std::uint64_t endBit = bitStart + static_cast<std::uint64_t>(gi.part23Length);
+  const auto dataEnd = static_cast<std::uint64_t>(bytesPut_ - reservoirBase_) * 8;
+  nonzero_[ch] = 0;
+  // Window switching with block type 0 is invalid, and a granule whose bits
+  // run past the main data is damaged: both decode as silence.
+  if ((gi.windowSwitching && gi.blockType == 0) || endBit > dataEnd) {
+    std::memset(spectrum_[ch], 0, sizeof spectrum_[ch]);
+    return;
+  }
+  BitReader br(reservoir_.data(), bitStart);
+  if (h.isMpeg1())
+    readScaleFactors1(si, gr, ch, br);
+  else
+    readScaleFactors2(h, gi, ch, br);
+  const int nonzero = br.pos <= endBit ? decodeHuffman(h, gi, br, endBit) : 0;
+  if (nonzero == 0) std::fill(values_, values_ + 580, 0);
+  nonzero_[ch] = nonzero;
+  requantize(h, gi, ch, nonzero);
+}
+
+int Layer3Decoder::decodeFrame(const FrameHeader& h, const std::uint8_t* body, std::int16_t* pcm) {
+  ++framesDecoded_;
+  if (h.layer != 3) return 0;
+  SideInfo si;
+  const int infoBytes = h.sideInfoBytes + (h.hasCrc ? 2 : 0);
+  const int mainBytes = std::max(h.mainDataBytes, 0);
+  const bool sideInfoOk = readSideInfo(h, body, si);
+
+  // Keep the tail of the reservoir that a later main-data begin can point
+  // into (at most 511 bytes), then append this frame's main data.
+  const std::int64_t stored = bytesPut_ - reservoirBase_;
+  const std::int64_t keep = std::min<std::int64_t>(stored, 512);
+  if (keep > 0 && stored > keep)
+    std::memmove(reservoir_.data(), reservoir_.data() + (stored - keep), static_cast<std::size_t>(keep));
+  reservoirBase_ = bytesPut_ - keep;
+  const std::int64_t putBefore = bytesPut_;
+  if (mainBytes > 0)
+    std::memcpy(reservoir_.data() + keep, body + infoBytes, static_cast<std::size_t>(mainBytes));
+  bytesPut_ += mainBytes;
+  std::memset(reservoir_.data() + keep + mainBytes, 0, 64);
+
+  if (!sideInfoOk || h.mainDataBytes < 0) return 0;
+  // This frame's main data starts main-data-begin bytes before its own; it
+  // must not lie before what is stored or what earlier granules consumed.
+  const std::int64_t start = putBefore - si.mainDataBegin;
+  const std::int64_t consumed = (bitsTaken_ + 7) / 8;
+  if (start < consumed || start < reservoirBase_) return 0;
+
+  const int nch = h.channels();
+  const int granules = h.isMpeg1() ? 2 : 1;
+  std::uint64_t bit = static_cast<std::uint64_t>(start - reservoirBase_) * 8;
+  for (int gr = 0; gr < granules; ++gr) {
+    for (int ch = 0; ch < nch; ++ch) {
+      decodeGranuleChannel(h, si, gr, ch, bit);
+      bit += static_cast<std::uint64_t>(si.gr[gr][ch].part23Length);
+    }
+    if (nch == 2 && h.mode == kModeJointStereo) stereo(h, si.gr[gr][1]);
+    for (int ch = 0; ch < channels_ && ch < nch; ++ch) {
+      hybrid(h, si.gr[gr][ch], ch);
+      filters_[ch].process(&subbands_[ch][0][0], 18, pcm + gr * 576 * channels_ + ch, channels_);
+    }
+  }
+  bitsTaken_ = reservoirBase_ * 8 + static_cast<std::int64_t>(bit);
+  if (bitsTaken_ > bytesPut_ * 8) bitsTaken_ = bytesPut_ * 8;
+  return 576 * granules;
+}
+
+}  // namespace korvax::mpeg
