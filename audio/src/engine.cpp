@@ -220,6 +220,8 @@ bool engineStart(std::uint32_t* systemError) {
       e.wakeFlag = false;
     }
     e.thread = std::thread(serviceMain);
+    // The thread's id is known before Init returns (SetInternalPriority).
+    while (e.threadId.load() == 0) std::this_thread::yield();
   }
   return true;
 }

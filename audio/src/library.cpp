@@ -2,26 +2,24 @@
 #include <host/sound.h>
 #include <host/ui.h>
 
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "engine.h"
 
 namespace {
 
-// What KX_GetInterface allocates: the public record and what the library keeps
-// about it.
-struct LibraryObject : KORVAX1 {
-  bool engineStarted = false;
-};
+// Library objects whose Init started the engine (registry and service
+// thread); ShutDown stops it once for each. Kept beside the objects so that
+// a KORVAX1 is exactly its public record.
+std::mutex gStartedMutex;
+std::set<const KORVAX1*> gStarted;
 
 // Stands in for the desktop window: the owner of the device's cooperative
 // level when the program has no window of its own (a console tool, a machine
 // without a display).
 const char kDesktopWindow = 0;
-
-LibraryObject& self(KORVAX1* k) {
-  return *static_cast<LibraryObject*>(k);
-}
 
 template <class Record>
 void* newStream(KORVAX1* owner, unsigned long id) {
@@ -39,7 +37,7 @@ void* newStream(KORVAX1* owner, unsigned long id) {
 
 extern "C" KX_API void* KX_GetInterface(unsigned long version) {
   if (version != KX_INTERFACE_VERSION) return nullptr;
-  return static_cast<KORVAX1*>(new (std::nothrow) LibraryObject{});
+  return new (std::nothrow) KORVAX1{};
 }
 
 extern "C" KX_API std::uint16_t KX_GetDLLVersion() {
@@ -67,11 +65,11 @@ long KORVAX1::Init(unsigned long flags) {
     if (made != host::kOk) return kx::fail(this, KX_ERR_DIRECTSOUND, static_cast<std::uint32_t>(made));
     PrimaryBuffer = primary;
   }
-  LibraryObject& me = self(this);
-  if (!me.engineStarted) {
+  std::lock_guard lock(gStartedMutex);
+  if (!gStarted.count(this)) {
     std::uint32_t error = 0;
     if (!kx::engineStart(&error)) return kx::fail(this, KX_ERR_SYSTEM, error);
-    me.engineStarted = true;
+    gStarted.insert(this);
   }
   return 1;
 }
@@ -107,11 +105,12 @@ void KORVAX1::GetLastError(st_KX_ERRORFORMAT* error) {
 }
 
 void KORVAX1::ShutDown() {
-  LibraryObject& me = self(this);
-  if (me.engineStarted) {
-    kx::engineStop();
-    me.engineStarted = false;
+  bool started = false;
+  {
+    std::lock_guard lock(gStartedMutex);
+    started = gStarted.erase(this) > 0;
   }
+  if (started) kx::engineStop();
   if (PrimaryBuffer) {
     PrimaryBuffer->release();
     PrimaryBuffer = nullptr;

@@ -9,6 +9,8 @@
 // never waits on a lock. Neither background thread ever frees a stream: an
 // end with KX_END_ERASE stops the buffer and leaves the erase to the
 // application's next call on the stream, which finds the stream erased.
+#include "pcmstream.h"
+
 #include <host/sound.h>
 #include <host/sync.h>
 #include <host/timer.h>

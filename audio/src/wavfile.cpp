@@ -40,7 +40,7 @@ bool readWavLayout(ByteSource& source, WavLayout& out) {
     const std::uint64_t body = at + 8;
     if (!haveFormat && std::memcmp(chunk, "fmt ", 4) == 0) {
       std::uint8_t f[16];
-      if (size < 16 || body + 16 > end || source.read(f, 16) != 16) return false;
+      if (size < 16 || size > end - body || source.read(f, 16) != 16) return false;
       out.format.formatTag = host::sound::kFormatPcm;
       out.format.channels = le16(f + 2);
       out.format.samplesPerSecond = le32(f + 4);
@@ -50,8 +50,9 @@ bool readWavLayout(ByteSource& source, WavLayout& out) {
       out.format.extraSize = 0;
       haveFormat = true;
     } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
+      if (size > end - body) return false;  // runs past the end of the source
       out.dataStart = body;
-      dataSize = std::min(size, end - body);
+      dataSize = size;
       haveData = true;
     }
     at = body + size + (size & 1);

@@ -23,10 +23,10 @@ struct WavLayout {
 bool playablePcm(const host::sound::PcmFormat& format);
 
 // Walks the chunks after "RIFF" <size> "WAVE" up to the end of the source and
-// takes the first "fmt " chunk (at least 16 bytes) and the first "data" chunk.
-// The data size is limited to the bytes present and rounded down to whole
-// frames. False (the file is refused) when the header or either chunk is
-// missing, the format is not playablePcm, or no whole frame of data is there.
+// takes the first "fmt " chunk (at least 16 bytes) and the first "data" chunk,
+// whose size is rounded down to whole frames. False (the file is refused) when
+// the header or either chunk is missing, either chunk runs past the end of the
+// source, the format is not playablePcm, or no whole frame of data is there.
 bool readWavLayout(ByteSource& source, WavLayout& out);
 
 }  // namespace kx
