@@ -57,9 +57,9 @@
 //   multiplier factor=2|5|10|50|100|500|100000
 //   powerup kind=shield|speed|invisibility
 //
-// Repetition:  repeat <count> <dcol> <drow>  ...  end
+// Repetition:  repeat <count> <dcol> <drow> [at <col> <row>]  ...  end
 //   runs the enclosed lines <count> times, shifting every cell of pass i by
-//   i * (dcol, drow); blocks nest.
+//   (col, row) + i * (dcol, drow); blocks nest and their shifts add up.
 //
 // Test maps ("test") may also hold what only the game creates during a round
 // (heli_shadow, jet, jet_shadow, pointer player=1..4, explosion kind=0..9,
@@ -313,16 +313,33 @@ class Compiler {
       } else if (word == "fill") {
         parseFill(line, tokens, out);
       } else if (word == "repeat") {
-        if (!expectCount(line, tokens, 4, 4, "repeat <count> <dcol> <drow>")) continue;
+        const char* usage = "repeat <count> <dcol> <drow> [at <col> <row>]";
+        if (!expectCount(line, tokens, 4, 7, usage)) continue;
         Statement s;
         s.kind = Statement::Kind::Repeat;
         s.line = line;
         const auto n = number(line, tokens[1], 0, 256, "repeat count");
         const auto dc = number(line, tokens[2], -255, 255, "column step");
         const auto dr = number(line, tokens[3], -255, 255, "row step");
+        bool atOk = true;
+        long long atCol = 0, atRow = 0;
+        if (tokens.size() != 4) {
+          if (tokens.size() != 7 || tokens[4].text != "at") {
+            error(line, tokens[4].column, std::string("usage: ") + usage);
+            atOk = false;
+          } else {
+            const auto c = number(line, tokens[5], -255, 255, "column");
+            const auto r = number(line, tokens[6], -255, 255, "row");
+            atOk = c && r;
+            atCol = c.value_or(0);
+            atRow = r.value_or(0);
+          }
+        }
         if (depth + 1 > kMaxRepeatDepth) error(line, tokens[0].column, "repeat blocks nest too deep");
         s.children = parseBlock(depth + 1, line);
-        if (n && dc && dr && depth + 1 <= kMaxRepeatDepth) {
+        if (n && dc && dr && atOk && depth + 1 <= kMaxRepeatDepth) {
+          s.col = int(atCol);
+          s.row = int(atRow);
           s.count = int(*n);
           s.dcol = int(*dc);
           s.drow = int(*dr);
@@ -590,7 +607,7 @@ class Compiler {
           break;
         case Statement::Kind::Repeat:
           for (int i = 0; i < s.count && !stopped(); ++i)
-            execute(s.children, dcol + i * s.dcol, drow + i * s.drow);
+            execute(s.children, dcol + s.col + i * s.dcol, drow + s.row + i * s.drow);
           break;
       }
     }
