@@ -13,6 +13,8 @@ void drawEffects(cairo_t* cr);          // projectiles, explosions, flames, forc
 void drawPickupsAndPanel(cairo_t* cr);  // crates, power-ups, icons, status panel pieces, flags, pointers
 void drawMainMenuArt(cairo_t* cr);      // main-menu buttons and the emblem (game sheet)
 void drawMenuSheet(cairo_t* cr);        // every region of the menu sheet
-void drawEmblemBadge(cairo_t* cr, double cx, double cy, double scale);  // shared with the icon
+// The badge of the emblem (medallion with a tank, optionally crossed shells
+// behind it), about 250 units across at scale 1; shared with the icon and logo.
+void drawEmblemBadge(cairo_t* cr, double cx, double cy, double scale, bool shells = true);
 
 }  // namespace assetgen::sheets

@@ -3,6 +3,7 @@
 // textures repeat every 20 pixels and the boundary profiles are functions of
 // the coordinate along the edge that are flat at tile corners, so tiles that
 // meet join without a seam. Also the eight mine pictures, one per family.
+#include <algorithm>
 #include <cmath>
 
 #include "art.h"
@@ -74,8 +75,8 @@ Rgb grassColor(int x, int y) {
   const double n = noise2(x, y, 11);
   Rgb c = mix(rgb8(52, 88, 30), rgb8(98, 142, 52), n);
   const double h = hash01(x, y, 3);
-  if (h > 0.86) c = lighten(c, 0.18);
-  if (h < 0.08) c = darken(c, 0.2);
+  if (h > 0.9) c = lighten(c, 0.12);
+  if (h < 0.08) c = darken(c, 0.18);
   return c;
 }
 
@@ -114,22 +115,44 @@ Rgb familyColor(int f, int x, int y) {
       return c;
     }
     case kMud: {
-      Rgb c = mix(rgb8(70, 52, 32), rgb8(98, 76, 48), n);
-      if (tiledNoise(x, y, 20, 20, 5, 5, 77) > 0.72) c = mix(c, rgb8(60, 55, 50), 0.6);  // wet patches
+      Rgb c = mix(rgb8(58, 44, 28), rgb8(86, 66, 42), n);
+      const double wet = tiledNoise(x, y, 20, 20, 5, 5, 77);
+      if (wet > 0.62) c = mix(c, rgb8(50, 50, 46), 0.55);  // wet patches
+      if (h < 0.1) c = darken(c, 0.25);
       return c;
     }
     case kRock: {
-      Rgb c = mix(rgb8(96, 92, 88), rgb8(138, 132, 126), n);
-      const double cracks = tiledNoise(x, y, 20, 20, 5, 5, 91);
-      if (std::fabs(cracks - 0.5) < 0.03) c = darken(c, 0.35);
-      if (h > 0.92) c = lighten(c, 0.15);
+      // Bumpy stone: a repeating height field lit from the top left.
+      auto height = [](int px, int py) {
+        return 0.75 * tiledNoise(px, py, 20, 20, 2, 2, 91) + 0.25 * tiledNoise(px, py, 20, 20, 5, 5, 92);
+      };
+      const double slope = height(x - 1, y - 1) - height(x + 1, y + 1);
+      Rgb c = mix(rgb8(104, 98, 92), rgb8(140, 134, 124), height(x, y));
+      c = slope > 0 ? lighten(c, std::min(0.25, slope * 1.2)) : darken(c, std::min(0.3, -slope * 1.4));
+      if (hash01(x, y, 93) > 0.93) c = darken(c, 0.2);  // grit
       return c;
     }
     case kGravel: {
-      const double stones = hash01(x / 2, y / 2, 66);
-      Rgb c = mix(rgb8(120, 116, 108), rgb8(160, 154, 144), stones);
-      if ((x + y) % 2 == 0 && h > 0.7) c = darken(c, 0.2);
-      return mix(c, rgb8(140, 135, 125), 0.3 * n);
+      // Pebbles: nearest of jittered points on a repeating 4-px grid, each
+      // stone shaded from the top left and rimmed where stones meet.
+      double best = 1e9, second = 1e9, bestDx = 0, bestDy = 0;
+      int bestId = 0;
+      for (int gy = -1; gy <= 5; ++gy)
+        for (int gx = -1; gx <= 5; ++gx) {
+          const int cx = (gx + 5) % 5, cy = (gy + 5) % 5;
+          const double fx = gx * 4 + 0.5 + 3 * hash01(cx, cy, 61), fy = gy * 4 + 0.5 + 3 * hash01(cx, cy, 62);
+          const double dx = x + 0.5 - fx, dy = y + 0.5 - fy, d = dx * dx + dy * dy;
+          if (d < best) {
+            second = best;
+            best = d, bestDx = dx, bestDy = dy, bestId = cy * 5 + cx;
+          } else if (d < second) {
+            second = d;
+          }
+        }
+      Rgb c = mix(rgb8(118, 112, 102), rgb8(168, 160, 148), hash01(bestId, 0, 63));
+      if (std::sqrt(second) - std::sqrt(best) < 0.7) return darken(c, 0.45);
+      const double lit = -(bestDx + bestDy) * 0.08;
+      return lit > 0 ? lighten(c, std::min(0.3, lit)) : darken(c, std::min(0.3, -lit));
     }
   }
   return {0.5, 0.5, 0.5};

@@ -237,23 +237,24 @@ void checkSwitch(cairo_t* cr, bool big, bool on) {
 
 }  // namespace
 
-void drawEmblemBadge(cairo_t* cr, double cx, double cy, double scale) {
+void drawEmblemBadge(cairo_t* cr, double cx, double cy, double scale, bool shells) {
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, scale, scale);
-  // Crossed shells behind the medallion.
-  for (int s = -1; s <= 1; s += 2) {
+  // Crossed shells behind the medallion: brass case, copper driving band and
+  // steel nose show above it.
+  for (int s = -1; s <= 1 && shells; s += 2) {
     cairo_save(cr);
-    cairo_rotate(cr, s * 0.62);
-    roundedRect(cr, -13, -118, 26, 190, 6);
-    fillLit(cr, rgb8(196, 150, 66), 2.5, 0.4);
-    cairo_move_to(cr, -13, -98);
-    cairo_curve_to(cr, -13, -125, 0, -135, 0, -135);
-    cairo_curve_to(cr, 0, -135, 13, -125, 13, -98);
+    cairo_rotate(cr, s * 0.8);
+    cairo_rectangle(cr, -12, -104, 24, 150);
+    fillLit(cr, rgb8(206, 160, 70), 2.5, 0.45);
+    cairo_rectangle(cr, -13, -110, 26, 7);
+    fillLit(cr, rgb8(176, 92, 50), 2.0, 0.35);
+    cairo_move_to(cr, -12, -110);
+    cairo_curve_to(cr, -12, -126, -4, -134, 0, -137);
+    cairo_curve_to(cr, 4, -134, 12, -126, 12, -110);
     cairo_close_path(cr);
-    fillLit(cr, rgb8(150, 150, 150), 2.5, 0.4);
-    cairo_rectangle(cr, -13, 52, 26, 20);
-    fillLit(cr, rgb8(150, 100, 40), 2.5, 0.3);
+    fillLit(cr, rgb8(140, 144, 150), 2.5, 0.45);
     cairo_restore(cr);
   }
   // Medallion: rust ring with rivets around a dark field.
@@ -421,8 +422,8 @@ void drawMenuSheet(cairo_t* cr) {
 
   // Logo of the three-player strip: small badge and the name.
   forEachFrame(cr, region(sheetregions::kOwnMenuRegions[0].name), [](cairo_t* c, int) {
-    drawEmblemBadge(c, 120, 20, 0.13);
-    drawEmblemBadge(c, 360, 20, 0.13);
+    drawEmblemBadge(c, 122, 20, 0.2, false);
+    drawEmblemBadge(c, 358, 20, 0.2, false);
     cairo_new_path(c);
     captionPath(c, "BREVORN", 240, 20, 30, 190, true, kSerif);
     setColor(c, kInk);

@@ -90,7 +90,7 @@ Image renderMenuSheet() {
 }
 
 Image renderIcon() {
-  return render(64, 64, [](cairo_t* cr) { drawEmblemBadge(cr, 32, 32, 64.0 / 250.0); });
+  return render(64, 64, [](cairo_t* cr) { drawEmblemBadge(cr, 32, 32, 31.0 / 92.0, false); });
 }
 
 bool writeBmp(const std::filesystem::path& file, const Image& image, bool keyAlpha) {
