@@ -56,6 +56,19 @@ bool BitstreamReader::accepts(const FrameHeader& h) const {
          (h.mode == kModeSingleChannel) == refMono_;
 }
 
+bool BitstreamReader::confirmsFirst(const FrameHeader& h) {
+  // A first frame must be followed by a header of the same kind, unless the
+  // source ends with it; a stray sync pattern (inside a tag, or in a stream
+  // of another version such as MPEG-2.5) is then not taken for a frame.
+  const std::uint64_t next = position_ + static_cast<std::uint64_t>(h.frameBytes);
+  if (next + 4 > total_) return true;
+  std::uint8_t bytes[4];
+  FrameHeader n;
+  if (!readAt(next, bytes, 4) || !n.parse(bytes)) return false;
+  return n.versionBit == h.versionBit && n.sampleRateIndex == h.sampleRateIndex && n.layer == h.layer &&
+         (n.mode == kModeSingleChannel) == (h.mode == kModeSingleChannel);
+}
+
 bool BitstreamReader::readHeader() {
   if (frameNumber_ == -2) return false;
   std::uint8_t bytes[4];
@@ -64,7 +77,7 @@ bool BitstreamReader::readHeader() {
   for (;;) {
     if (FrameHeader::hasSync(bytes)) {
       if (!firstFrameSeen_ && ((bytes[2] >> 2) & 3) == 3) return false;
-      if (h.parse(bytes) && (!firstFrameSeen_ || accepts(h))) break;
+      if (h.parse(bytes) && (firstFrameSeen_ ? accepts(h) : confirmsFirst(h))) break;
     }
     // Slide one byte: the next window shares three bytes with this one, so a
     // file is read on sequentially.

@@ -28,8 +28,9 @@ class BitstreamReader {
   // Finds the next frame from the read position, decodes its header and reads
   // its body. The first frame is the first 12-bit sync pattern with a usable
   // header; its version, sampling frequency and channel count become the
-  // reference that later frames must match (with the same layer). Bytes that
-  // do not start such a header are skipped one at a time. False at the end of
+  // reference that later frames must match (with the same layer); it must be
+  // followed by a header of the same kind unless the source ends with it.
+  // Bytes that do not start such a header are skipped one at a time. False at the end of
   // the source (no complete frame left) and when the first sync pattern found
   // carries the reserved sampling-frequency index 3.
   bool readHeader();
@@ -65,6 +66,7 @@ class BitstreamReader {
  private:
   bool readAt(std::uint64_t pos, std::uint8_t* dst, std::uint32_t n);
   bool accepts(const FrameHeader& h) const;
+  bool confirmsFirst(const FrameHeader& h);
   std::uint32_t nominalFrameBytes() const;
 
   std::FILE* file_ = nullptr;
