@@ -47,6 +47,7 @@ constexpr ParamSpec kGateParams[] = {{"axis", kAxis, true, 0}, {"gap", kGap, tru
 constexpr ParamSpec kSwitchParams[] = {{"action", kSwitch, true, 0}};
 constexpr ParamSpec kTurretParams[] = {{"kind", kTurret, true, 0}};
 constexpr ParamSpec kPlayerParams[] = {{"number", kPlayer, true, 0}};
+constexpr ParamSpec kPointerParams[] = {{"player", kPlayer, true, 0}};
 constexpr ParamSpec kFlagParams[] = {{"owner", kFlagOwner, false, 0}};
 constexpr ParamSpec kCrateParams[] = {{"weapon", kWeapon, true, 0}};
 constexpr ParamSpec kFactorParams[] = {{"factor", kFactor, true, 0}};
@@ -93,7 +94,7 @@ constexpr ObjectKind kObjectKinds[] = {
     {"heli_shadow", 721, kNone},
     {"jet", 722, kNone},
     {"jet_shadow", 723, kNone},
-    {"pointer", 809, kPlayerParams},
+    {"pointer", 809, kPointerParams},
     {"explosion", 1100, kKind10Params},
     {"effect", 1120, kEffectParams},
     {"shot", 1200, kKind10Params},

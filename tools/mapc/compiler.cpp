@@ -821,6 +821,11 @@ class Compiler {
       return s && s->wall != WallGroup::None;
     };
 
+    const auto mineAt = [&](int c, int r) -> const PlacedObject* {
+      for (const PlacedObject& m : objects_)
+        if ((m.typeId == 1300 || m.typeId == 1302) && m.col == c && m.row == r) return &m;
+      return nullptr;
+    };
     std::optional<std::size_t> playerObject[4];
     int teleports = 0;
     std::vector<const PlacedObject*> switches, gates;
@@ -853,6 +858,10 @@ class Compiler {
             error(
                 o.line, o.column,
                 what + ": the tank would stand on the " + std::string(item->name) + " at " + cellText(c, r));
+          } else if (const PlacedObject* mine = mineAt(c, r)) {
+            error(o.line, o.column,
+                  what + ": the tank would stand on the " + quoted(mine->name) + " of line " +
+                      std::to_string(mine->line));
           } else if (objectAt[index(c, r)]) {
             const PlacedObject& other = objects_[std::size_t(objectAt[index(c, r)] - 1)];
             error(o.line, o.column,
