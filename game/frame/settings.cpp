@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint8_t kDefaultActive[kPlayerCount] = {1, 1, 0, 0};
 
-// File offsets of the fields that are not simply consecutive int32 values.
+// File offsets of the field groups.
 constexpr std::size_t kOffMusicInGame = 32;
 constexpr std::size_t kOffMusicFolder = 34;
 constexpr std::size_t kOffKeySets = 289;
@@ -28,7 +28,14 @@ constexpr std::size_t kPlayerRecordSize = 1 + kTextFieldSize + 4;
 constexpr std::size_t kOffViewOptions = 1413;
 constexpr std::size_t kOffRoundsToWin = 1416;
 constexpr std::size_t kOffMapCount = 1428;
+// The layout, checked field group by field group.
+static_assert(kOffMusicInGame == 8 * 4);
+static_assert(kOffMusicFolder == kOffMusicInGame + 2);
+static_assert(kOffKeySets == kOffMusicFolder + kTextFieldSize);
+static_assert(kOffPlayers == kOffKeySets + kKeySetCount * kKeySlots * 4);
 static_assert(kOffPlayers + kPlayerCount * kPlayerRecordSize == kOffViewOptions);
+static_assert(kOffRoundsToWin == kOffViewOptions + kViewOptionCount);
+static_assert(kOffMapCount == kOffRoundsToWin + 3 * 4);
 static_assert(kOffMapCount + 4 == kSettingsFixedSize);
 
 // Reads fields in file order from a byte image. A field that is not wholly
