@@ -72,10 +72,10 @@ double noise2(int x, int y, int seed) {
 }
 
 Rgb grassColor(int x, int y) {
-  const double n = noise2(x, y, 11);
-  Rgb c = mix(rgb8(52, 88, 30), rgb8(98, 142, 52), n);
+  const double n = 0.75 * tiledNoise(x, y, 20, 20, 4, 4, 11) + 0.25 * tiledNoise(x, y, 20, 20, 10, 10, 18);
+  Rgb c = mix(rgb8(58, 96, 34), rgb8(92, 136, 50), n);
   const double h = hash01(x, y, 3);
-  if (h > 0.9) c = lighten(c, 0.12);
+  if (h > 0.95) c = lighten(c, 0.1);
   if (h < 0.08) c = darken(c, 0.18);
   return c;
 }
@@ -163,7 +163,7 @@ Rgb detail(int f, Rgb c, int dx, int dy) {
   const bool centre = dx == 0 && dy == 0;
   switch (f) {
     case kGrass:
-      return centre ? rgb8(230, 220, 90) : lighten(c, 0.25);  // small flower
+      return centre ? rgb8(214, 200, 96) : darken(c, 0.15);  // small flower in a tuft
     case kDirt:
     case kGravel:
       return centre ? rgb8(170, 160, 150) : darken(c, 0.2);  // pebble
@@ -209,7 +209,7 @@ void drawTile(PixelAccess& px, int ox, int oy, int family, int pair, int variant
       tile[y][x] = c;
     }
   // Variant details away from the edges and the boundaries.
-  const int nDetails = family == kGrass ? 3 : 2;
+  const int nDetails = family == kGrass ? variant % 2 : 2;  // plain grass variants stay calm
   for (int i = 0; i < nDetails; ++i) {
     const int cx = 4 + static_cast<int>(hash01(variant * 7 + i, pair, family + 101) * 12);
     const int cy = 4 + static_cast<int>(hash01(variant * 7 + i, pair, family + 202) * 12);

@@ -478,22 +478,22 @@ void gatePost(cairo_t* cr, double x, double y) {
 // A gate of `length` px along x (horizontal) with its posts on the end cells.
 void gate(cairo_t* cr, double length, bool open, double midLine) {
   if (!open) {
-    cairo_rectangle(cr, 4, midLine - 3, length - 8, 6);
+    cairo_rectangle(cr, 10, midLine - 3, length - 20, 6);
     fillLit(cr, rgb8(140, 110, 50), 1.0);
     setColor(cr, rgb8(40, 35, 30));
     cairo_set_line_width(cr, 1.2);
-    for (double x = 8; x < length - 6; x += 6) {
+    for (double x = 13; x < length - 14; x += 6) {
       cairo_move_to(cr, x, midLine - 3);
       cairo_line_to(cr, x + 3, midLine + 3);
     }
     cairo_stroke(cr);
   } else {
-    cairo_rectangle(cr, 4, midLine - 1, length - 8, 2);
+    cairo_rectangle(cr, 10, midLine - 1, length - 20, 2);
     setColor(cr, rgb8(60, 58, 55));
     cairo_fill(cr);
   }
-  gatePost(cr, 6, midLine);
-  gatePost(cr, length - 6, midLine);
+  gatePost(cr, 10, midLine);  // the posts stand on the wall cells at both ends
+  gatePost(cr, length - 10, midLine);
 }
 
 void drawGates(cairo_t* cr) {

@@ -9,7 +9,7 @@
 namespace assetgen::sheets {
 namespace {
 
-const Rgb kOlive = rgb8(104, 112, 62);
+const Rgb kOlive = rgb8(134, 128, 80);  // khaki: stands out on grass and sand alike
 const Rgb kTrack = rgb8(58, 56, 52);
 
 // ---- tank -----------------------------------------------------------------
@@ -104,7 +104,7 @@ void rocketLauncher(cairo_t* cr) {
 
 // Helicopter body facing up, without rotor. silhouette: flat dark shadow.
 void heliBody(cairo_t* cr, bool silhouette) {
-  const Rgb body = rgb8(96, 108, 88);
+  const Rgb body = rgb8(104, 114, 132);
   auto fill = [&](Rgb c, bool dome) {
     if (silhouette) {
       setColor(cr, rgb8(34, 38, 34));
