@@ -1,6 +1,7 @@
 #include "sheets.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,11 @@ Image render(int w, int h, Fn draw) {
   cairo_destroy(cr);
   Image img = threshold(s);
   cairo_surface_destroy(s);
+  // Captions load fonts through cairo and fontconfig, which keep process-wide
+  // caches; with no cairo object left, drop them so a render leaves nothing
+  // allocated behind (the next render loads them again).
+  cairo_debug_reset_static_data();
+  FcFini();
   return img;
 }
 
