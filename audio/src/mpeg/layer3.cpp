@@ -103,7 +103,7 @@ struct Tables {
   float cs[8], ca[8];
   // IMDCT: 18-point and 6-point DCT-IV matrices, [k][n], and the windows of
   // block types 0..3 (type 2: the 12-point short window).
-  alignas(32) float dct18[18][18];
+  alignas(32) float dct18[18][20];  // rows padded to whole vectors
   alignas(32) float dct6[6][6];
   alignas(32) float window[4][36];
   // Intensity stereo factors: MPEG-1 by position 0..6 (left, right); MPEG-2
@@ -213,8 +213,14 @@ inline float pow2Quarter(int q) {
   return tables().pow2[q - kPow2Min];
 }
 
-inline float requantValue(const float* pow43, int v) {
-  return v < 0 ? -pow43[-v] : pow43[v];
+// `magnitude` with the sign bit `sign` (0 or 0x80000000) applied.
+inline float withSign(float magnitude, std::uint32_t sign) {
+  std::uint32_t b;
+  std::memcpy(&b, &magnitude, 4);
+  b ^= sign;
+  float r;
+  std::memcpy(&r, &b, 4);
+  return r;
 }
 
 // Long-block bands of the long part of a mixed block (36 lines).
@@ -392,7 +398,8 @@ void Layer3Decoder::readScaleFactors2(const FrameHeader& h, const GranuleInfo& g
 int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, BitReader& br,
                                  std::uint64_t endBit) {
   const Tables& t = tables();
-  int* values = values_;
+  const float* pow43 = t.pow43;
+  float* values = values_;
   const std::int16_t* edges = kLongBandEdges[h.bandTableRow()];
   const int bigEnd = gi.bigValues * 2;
   int regionEnd[3];
@@ -411,7 +418,7 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
     const BigValueTable bt = kBigValueTables[gi.tableSelect[r]];
     if (bt.codeTable < 0) {
       // Table 0 codes only zeros; tables 4 and 14 do not exist and decode as zeros.
-      for (; i < end; ++i) values[i] = 0;
+      for (; i < end; ++i) values[i] = 0.0f;
       continue;
     }
     const HuffmanLookup& lookup = t.huffman[bt.codeTable];
@@ -429,35 +436,60 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
         const int sub = static_cast<int>((e >> 24) & 31);
         e = entries[(e & 0xFFFFFF) + ((bits << rootBits) >> (32 - sub))];
       }
-      br.skip(static_cast<int>((e >> 8) & 31));
+      const int len = static_cast<int>((e >> 8) & 31);
       int x = static_cast<int>((e >> 4) & 15);
       int y = static_cast<int>(e & 15);
-      if (x == 15 && linbits) x += static_cast<int>(br.read(linbits));
-      if (x && br.read(1)) x = -x;
-      if (y == 15 && linbits) y += static_cast<int>(br.read(linbits));
-      if (y && br.read(1)) y = -y;
-      values[i] = x;
-      values[i + 1] = y;
+      float fx, fy;
+      if (linbits == 0 || (x < 15 && y < 15)) {
+        // The sign bits of nonzero values follow the code word within the
+        // same 32 bits: apply them without branches.
+        std::uint32_t rest = bits << len;
+        const std::uint32_t hasX = x != 0, hasY = y != 0;
+        const std::uint32_t signX = rest & (0u - hasX) & 0x80000000u;
+        rest <<= hasX;
+        const std::uint32_t signY = rest & (0u - hasY) & 0x80000000u;
+        fx = withSign(pow43[x], signX);
+        fy = withSign(pow43[y], signY);
+        br.skip(len + static_cast<int>(hasX + hasY));
+      } else {
+        br.skip(len);
+        if (x == 15) x += static_cast<int>(br.read(linbits));
+        fx = pow43[x];
+        if (x && br.read(1)) fx = -fx;
+        if (y == 15) y += static_cast<int>(br.read(linbits));
+        fy = pow43[y];
+        if (y && br.read(1)) fy = -fy;
+      }
+      values[i] = fx;
+      values[i + 1] = fy;
     }
   }
   if (overrun) {
-    std::fill(values, values + 576, 0);
+    std::fill(values, values + 580, 0.0f);
     return 0;
   }
   // Count1 region: quadruples until the granule's bits are used up.
   const bool tableB = gi.count1Table != 0;
   while (i < 576 && br.pos < endBit) {
-    int v;
+    std::uint32_t bits = br.peek32();
+    int v, used;
     if (tableB) {
-      v = 15 - static_cast<int>(br.read(4));
+      v = 15 - static_cast<int>(bits >> 28);
+      used = 4;
     } else {
-      const std::uint8_t e = t.count1A[br.peek32() >> 26];
-      br.skip(e >> 4);
+      const std::uint8_t e = t.count1A[bits >> 26];
       v = e & 15;
+      used = e >> 4;
     }
-    int q[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
-    for (int& value : q)
-      if (value && br.read(1)) value = -1;
+    bits <<= used;
+    float q[4];
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t has = (static_cast<std::uint32_t>(v) >> (3 - k)) & 1u;
+      q[k] = withSign(has ? 1.0f : 0.0f, bits & (0u - has) & 0x80000000u);
+      bits <<= has;
+      used += static_cast<int>(has);
+    }
+    br.skip(used);
     if (br.pos > endBit) break;  // the last quadruple ran past the granule: dropped
     values[i] = q[0];
     values[i + 1] = q[1];
@@ -466,17 +498,16 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
     i += 4;
   }
   i = std::min(i, 576);
-  std::fill(values + i, values + 580, 0);
-  while (i > 0 && values[i - 1] == 0) --i;
+  std::fill(values + i, values + 580, 0.0f);
+  while (i > 0 && values[i - 1] == 0.0f) --i;
   return i;
 }
 
 void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int ch, int nonzero) {
-  const Tables& t = tables();
   float* xr = spectrum_[ch];
   std::memset(xr, 0, sizeof spectrum_[ch]);
   if (nonzero == 0) return;
-  const int* values = values_;
+  const float* values = values_;
   const int row = h.bandTableRow();
   const int shift = 1 + gi.scalefacScale;
   const int gain = gi.globalGain - 210;
@@ -488,7 +519,7 @@ void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int 
       const int pre = gi.preflag ? kPretab[sfb] : 0;
       const float scale = pow2Quarter(gain - ((sl[sfb] + pre) << shift));
       const int end = std::min<int>(edges[sfb + 1], nonzero);
-      for (int i = edges[sfb]; i < end; ++i) xr[i] = requantValue(t.pow43, values[i]) * scale;
+      for (int i = edges[sfb]; i < end; ++i) xr[i] = values[i] * scale;
     }
   };
   auto shortBands = [&](int firstSfb) {
@@ -500,7 +531,7 @@ void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int 
         if (start >= nonzero) return;
         const float scale = pow2Quarter(gain - 8 * gi.subblockGain[w] - (scaleShort_[ch][sfb][w] << shift));
         const int end = std::min(start + width, nonzero);
-        for (int i = start; i < end; ++i) xr[i] = requantValue(t.pow43, values[i]) * scale;
+        for (int i = start; i < end; ++i) xr[i] = values[i] * scale;
       }
     }
   };
@@ -696,11 +727,12 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
     if (blockType != 2) {
       // 36-point IMDCT through an 18-point DCT-IV: y[i] = c[i + 9] for i < 9,
       // -c[26 - i] for 9 <= i < 27, -c[i - 27] above.
-      alignas(32) float c[18] = {};
+      alignas(32) float c[20] = {};
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
         const float* row = t.dct18[k];
-        for (int n = 0; n < 18; ++n) c[n] += xk * row[n];
+#pragma GCC unroll 20
+        for (int n = 0; n < 20; ++n) c[n] += xk * row[n];
       }
       const float* win = t.window[blockType];
       for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
@@ -749,7 +781,7 @@ void Layer3Decoder::decodeGranuleChannel(const FrameHeader& h, const SideInfo& s
   else
     readScaleFactors2(h, gi, ch, br);
   const int nonzero = br.pos <= endBit ? decodeHuffman(h, gi, br, endBit) : 0;
-  if (nonzero == 0) std::fill(values_, values_ + 580, 0);
+  if (nonzero == 0) std::fill(values_, values_ + 580, 0.0f);
   nonzero_[ch] = nonzero;
   requantize(h, gi, ch, nonzero);
 }

@@ -94,7 +94,7 @@ class Layer3Decoder {
   int isMaxLong_[22] = {};
   int isMaxShort_[13] = {};
 
-  alignas(32) int values_[580] = {};            // Huffman-decoded values of one channel
+  alignas(32) float values_[580] = {};          // Huffman-decoded values of one channel, ^(4/3) with sign
   alignas(32) float spectrum_[2][576] = {};     // requantised values per channel
   int nonzero_[2] = {};                         // lines past the last nonzero one
   alignas(32) float overlap_[2][32][18] = {};   // second IMDCT halves of the previous granule

@@ -18,17 +18,32 @@ struct LeeConstants {
   }
 };
 
+// Built once when the library loads.
+const LeeConstants<32> kLee32;
+const LeeConstants<16> kLee16;
+const LeeConstants<8> kLee8;
+const LeeConstants<4> kLee4;
+const LeeConstants<2> kLee2;
+
 template <int N>
-const LeeConstants<N>& leeConstants() {
-  static const LeeConstants<N> constants;
-  return constants;
+inline const LeeConstants<N>& leeConstants() {
+  if constexpr (N == 32)
+    return kLee32;
+  else if constexpr (N == 16)
+    return kLee16;
+  else if constexpr (N == 8)
+    return kLee8;
+  else if constexpr (N == 4)
+    return kLee4;
+  else
+    return kLee2;
 }
 
 // DCT-II of size N by Lee's recursion: the even outputs are the DCT of the
 // sums x[k] + x[N-1-k], the odd outputs pairwise sums of the DCT of the scaled
 // differences.
 template <int N>
-inline void leeDct(const float* in, float* out) {
+[[gnu::always_inline]] inline void leeDct(const float* in, float* out) {
   if constexpr (N == 1) {
     out[0] = in[0];
   } else {
@@ -67,9 +82,10 @@ struct Window {
   }
 };
 
-const Window& window() {
-  static const Window w;
-  return w;
+const Window kWindow;
+
+inline const Window& window() {
+  return kWindow;
 }
 
 }  // namespace
@@ -80,12 +96,6 @@ void dct32(const float* in, float* out) {
 
 SynthesisFilter::SynthesisFilter() {
   std::memset(history_, 0, sizeof history_);
-  window();
-  leeConstants<32>();
-  leeConstants<16>();
-  leeConstants<8>();
-  leeConstants<4>();
-  leeConstants<2>();
 }
 
 void SynthesisFilter::processSlot(const float* subbands, std::int16_t* out, int stride) {
@@ -103,11 +113,14 @@ void SynthesisFilter::processSlot(const float* subbands, std::int16_t* out, int 
 
   // out[j] = sum over the last 16 slots s of V_s[j or 32 + j] * D[32 s + j].
   const Window& w = window();
-  float sum[32] = {};
-  for (int s = 0; s < 16; ++s) {
-    const float* vs = history_[(newest_ + s) & 15] + ((s & 1) ? 32 : 0);
-    const float* ds = w.d[s];
-    for (int j = 0; j < 32; ++j) sum[j] += vs[j] * ds[j];
+  const float* vs[16];
+  for (int s = 0; s < 16; ++s) vs[s] = history_[(newest_ + s) & 15] + ((s & 1) ? 32 : 0);
+  alignas(32) float sum[32];
+  for (int j = 0; j < 32; ++j) {
+    float acc = 0.0f;
+#pragma GCC unroll 16
+    for (int s = 0; s < 16; ++s) acc += vs[s][j] * w.d[s][j];
+    sum[j] = acc;
   }
   for (int j = 0; j < 32; ++j) {
     const float x = std::clamp(sum[j], -32768.0f, 32767.0f);
