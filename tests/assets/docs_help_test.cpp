@@ -1,0 +1,87 @@
+// The generated help page: present, self-contained and covering what a player needs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readPage() {
+  std::ifstream f(std::filesystem::path(BV_GAME_DIR) / "doc" / "en" / "index.html", std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+TEST(DocsHelpPage, IsASelfContainedHtmlDocument) {
+  const std::string page = readPage();
+  ASSERT_FALSE(page.empty()) << "doc/en/index.html missing";
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(page.find("<title>"), std::string::npos);
+  EXPECT_NE(page.find("<style>"), std::string::npos);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+  // Nothing is fetched from elsewhere and nothing runs.
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("src="), std::string::npos);
+  EXPECT_EQ(page.find("http:"), std::string::npos);
+  EXPECT_EQ(page.find("https:"), std::string::npos);
+  EXPECT_EQ(page.find("<link"), std::string::npos);
+  // Every in-page link has its target.
+  for (size_t pos = page.find("href=\"#"); pos != std::string::npos; pos = page.find("href=\"#", pos + 1)) {
+    const size_t end = page.find('"', pos + 7);
+    const std::string id = page.substr(pos + 7, end - pos - 7);
+    EXPECT_NE(page.find("id=\"" + id + "\""), std::string::npos) << "no anchor " << id;
+  }
+  // Block elements are balanced.
+  for (const char* tag : {"table", "tr", "dl", "ol", "ul", "h2", "h3", "main", "header", "nav", "footer"}) {
+    EXPECT_EQ(count(page, std::string("<") + tag + ">") + count(page, std::string("<") + tag + " "),
+              count(page, std::string("</") + tag + ">"))
+        << tag;
+  }
+}
+
+TEST(DocsHelpPage, NamesEveryWeapon) {
+  const std::string page = readPage();
+  for (const char* name : {"Cannon", "Turbo Cannon", "B Cannon", "Mine", "Plasma Gun", "G/A Rocket",
+                           "A/G Rocket", "A/A Rocket", "Machine Gun", "Time Bomb", "Air Strike",
+                           "HMachine Gun", "TMachine Gun", "Fireball", "G/A TRocket"}) {
+    EXPECT_NE(page.find(std::string(">") + name + "<"), std::string::npos) << name << " is not named";
+  }
+}
+
+TEST(DocsHelpPage, ListsTheDefaultKeysOfAllThreeKeySetsAndTheJoystickButtons) {
+  const std::string page = readPage();
+  // Forward, Right, Back, Left, Fire, Turret, Weapon of key sets 1, 2 and 3.
+  const std::vector<std::vector<const char*>> sets = {
+      {"NumPad 8", "NumPad 6", "NumPad 2", "NumPad 4", "Enter", "Right Shift", "Right Ctrl"},
+      {"E", "F", "C", "S", "Tab", "Left Shift", "Left Ctrl"},
+      {"U", "K", "M", "H", "Y", "G", "B"},
+  };
+  const char* actions[] = {"Forward", "Right", "Back", "Left", "Fire", "Turret", "Weapon"};
+  for (size_t a = 0; a < 7; ++a) {
+    // One table row per action holds its three keys in key-set order.
+    const size_t row = page.find(std::string("<tr><td>") + actions[a] + "</td>");
+    ASSERT_NE(row, std::string::npos) << actions[a];
+    const size_t rowEnd = page.find("</tr>", row);
+    size_t at = row;
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t found = page.find(std::string("<kbd>") + sets[k][a] + "</kbd>", at);
+      EXPECT_LT(found, rowEnd) << actions[a] << " of key set " << k + 1 << " should be " << sets[k][a];
+      at = found == std::string::npos ? at : found;
+    }
+  }
+  for (const char* button : {"button 1", "button 2", "button 3"})
+    EXPECT_NE(page.find(button), std::string::npos);
+}
+
+}  // namespace
