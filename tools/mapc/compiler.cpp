@@ -2,7 +2,8 @@
 // =================
 //
 // A map source is a text file. Outside of grid blocks, '#' starts a comment
-// that runs to the end of the line, and blank lines are ignored. Cells are
+// that runs to the end of the line (except as the character of a "fill"
+// line), and blank lines are ignored. Cells are
 // given as "column row", counted from 0 at the top-left corner.
 //
 // Header lines (each once, outside of repeat blocks):
@@ -132,14 +133,17 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t';
 }
 
+// Splits a directive line into words; '#' starts a comment, except as the
+// character of a "fill" line (its third word), where it stands for a wall.
 std::vector<Token> tokenize(std::string_view line) {
   std::vector<Token> tokens;
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && isSpace(line[i])) ++i;
-    if (i >= line.size() || line[i] == '#') break;
+    const bool fillChar = tokens.size() == 2 && tokens[0].text == "fill";
+    if (i >= line.size() || (line[i] == '#' && !fillChar)) break;
     const std::size_t start = i;
-    while (i < line.size() && !isSpace(line[i]) && line[i] != '#') ++i;
+    while (i < line.size() && !isSpace(line[i]) && (line[i] != '#' || (fillChar && i == start))) ++i;
     tokens.push_back({line.substr(start, i - start), int(start) + 1});
   }
   return tokens;
