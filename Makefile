@@ -2,10 +2,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
+# Tests of the platform layer and the audio library run under ThreadSanitizer.
+TSAN_TESTS ?= host_sound_test host_timer_test audio_core_test audio_threads_test
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?= -DBV_WERROR=ON
 
-.PHONY: all deps configure run test test-main test-asan fuzz-build fuzz bench clean
+.PHONY: all deps configure run test test-main test-asan test-tsan fuzz-build fuzz bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -20,7 +23,7 @@ run: all
 	cd $(BUILD)/game && ./brevorn
 
 test: all
-	$(MAKE) test-main test-asan fuzz-build
+	$(MAKE) test-main test-asan test-tsan fuzz-build
 	scripts/fuzz-run $(FUZZ_BUILD) 0
 
 test-main:
@@ -30,6 +33,14 @@ test-asan: deps
 	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DBV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j 2 -L 'unit|integration'
+
+test-tsan: deps
+	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+	  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@for t in $(TSAN_TESTS); do echo "== tsan $$t"; \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
 
 fuzz-build: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DBV_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
@@ -42,4 +53,4 @@ bench: all
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
