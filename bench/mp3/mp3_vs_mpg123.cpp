@@ -112,7 +112,8 @@ std::vector<TestFile>& files() {
 
 void compareTable() {
   const int rounds = 7;
-  std::printf("Layer III decoding, CPU time of whole-file decodes, median of %d alternating rounds\n", rounds);
+  std::printf("Layer III decoding, CPU time of whole-file decodes, median of %d alternating rounds\n",
+              rounds);
   std::printf("%-20s %-9s %12s %12s %8s %9s %9s\n", "file", "mpg123", "ours x RT", "mpg123 x RT", "ratio",
               "max diff", "rms diff");
   for (const TestFile& f : files()) {
@@ -137,7 +138,8 @@ void compareTable() {
       theirs.resize(theirs.capacity());
       const double a = median(tOurs), b = median(tTheirs);
       std::printf("%-20s %-9s %12.0f %12.0f %8.2f %9d %9.3f\n", f.name.c_str(),
-                  decoderName ? decoderName : "default", f.seconds / a, f.seconds / b, a / b, d.maxAbs, d.rms);
+                  decoderName ? decoderName : "default", f.seconds / a, f.seconds / b, a / b, d.maxAbs,
+                  d.rms);
     }
   }
   std::fflush(stdout);

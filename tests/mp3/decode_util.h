@@ -32,8 +32,8 @@ struct Decoded {
   int channels = 0;
   int sampleRate = 0;
   int layer = 0;
-  std::vector<std::int16_t> pcm;            // interleaved
-  std::vector<int> samplesPerFrame;         // per frame: samples per channel produced
+  std::vector<std::int16_t> pcm;     // interleaved
+  std::vector<int> samplesPerFrame;  // per frame: samples per channel produced
 };
 
 // Decodes every frame of `data` the way the stream does: read the first
@@ -68,7 +68,8 @@ inline Difference compare(const std::vector<std::int16_t>& a, const std::vector<
                           std::size_t offsetA = 0, std::size_t offsetB = 0) {
   Difference d;
   double sum = 0;
-  const std::size_t n = std::min(a.size() - std::min(a.size(), offsetA), b.size() - std::min(b.size(), offsetB));
+  const std::size_t n =
+      std::min(a.size() - std::min(a.size(), offsetA), b.size() - std::min(b.size(), offsetB));
   for (std::size_t i = 0; i < n; ++i) {
     const int diff = std::abs(int{a[offsetA + i]} - int{b[offsetB + i]});
     d.maxAbs = std::max(d.maxAbs, diff);

@@ -3,9 +3,9 @@
 // the reference decoder) run with argument vectors, never through a shell.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,7 +100,8 @@ inline bool run(const std::vector<std::string>& args, const std::string& stdoutP
 
 // Encodes a WAV with lame; `options` are lame's own (for example "-b", "128").
 // Always with -t: no information frame, so the first frame is audio.
-inline bool encodeMp3(const std::string& wav, const std::string& mp3, const std::vector<std::string>& options) {
+inline bool encodeMp3(const std::string& wav, const std::string& mp3,
+                      const std::vector<std::string>& options) {
   std::vector<std::string> args = {"lame", "--quiet", "-t"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(wav);
@@ -110,7 +111,8 @@ inline bool encodeMp3(const std::string& wav, const std::string& mp3, const std:
 
 // mpg123's float output of every frame (no gapless trimming, no info frame
 // handling), converted as our decoder converts: x 32768, clipped, truncated.
-inline bool referenceDecode(const std::string& mp3, const std::string& scratch, std::vector<std::int16_t>& pcm) {
+inline bool referenceDecode(const std::string& mp3, const std::string& scratch,
+                            std::vector<std::int16_t>& pcm) {
   if (!run({"mpg123", "-q", "--no-gapless", "--no-infoframe", "-e", "f32", "-s", mp3}, scratch)) return false;
   std::FILE* f = std::fopen(scratch.c_str(), "rb");
   if (!f) return false;
