@@ -1,6 +1,6 @@
-// The sheet files the build generated into the game folder: format, sizes,
-// and the same pixels the generator draws now (so a stale or foreign file is
-// caught), plus the window icon.
+// The sheet files the build generated into the game folder: format and sizes,
+// the same bytes as fresh generator runs (so runs repeat exactly and a stale
+// file is caught), and the window icon.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,14 +42,19 @@ TEST(SheetFiles, AreUncompressed32BitBottomUpBitmapsOfTheRightSize) {
   }
 }
 
-TEST(SheetFiles, HoldWhatTheGeneratorDraws) {
-  const auto game = assetgen::sheets::readBmp(kGfx / "game32.bmp");
-  const auto menu = assetgen::sheets::readBmp(kGfx / "menu32.bmp");
-  const auto icon = assetgen::sheets::readBmp(kGfx / "icon.bmp");
-  ASSERT_TRUE(game && menu && icon);
-  EXPECT_TRUE(game->pixels == sheetstest::gameSheet().pixels);
-  EXPECT_TRUE(menu->pixels == sheetstest::menuSheet().pixels);
-  EXPECT_TRUE(icon->pixels == assetgen::sheets::renderIcon().pixels);
+// Two runs of the generator write byte-identical files, equal to those of the build.
+TEST(SheetFiles, TwoGeneratorRunsWriteIdenticalBytes) {
+  const auto base = std::filesystem::temp_directory_path() / "sheets_files_test";
+  std::filesystem::remove_all(base);
+  ASSERT_TRUE(assetgen::sheets::generate(base / "a"));
+  ASSERT_TRUE(assetgen::sheets::generate(base / "b"));
+  for (const char* name : {"game32.bmp", "menu32.bmp", "icon.bmp"}) {
+    const auto a = readAll(base / "a" / "gfx" / name);
+    ASSERT_FALSE(a.empty()) << name;
+    EXPECT_TRUE(a == readAll(base / "b" / "gfx" / name)) << name;
+    EXPECT_TRUE(a == readAll(kGfx / name)) << name;
+  }
+  std::filesystem::remove_all(base);
 }
 
 TEST(SheetFiles, IconIsKeyedAroundAnOpaqueEmblem) {

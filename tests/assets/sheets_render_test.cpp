@@ -110,7 +110,7 @@ TEST(SheetPixels, NoOpaquePixelFallsIntoTheKeyBandOf16BitModes) {
   }
 }
 
-TEST(SheetPixels, TwoRendersAreIdentical) {
+TEST(SheetPixels, TwoRendersGiveTheSamePixels) {
   EXPECT_EQ(assetgen::sheets::renderGameSheet().pixels, gameSheet().pixels);
   EXPECT_EQ(assetgen::sheets::renderMenuSheet().pixels, menuSheet().pixels);
   EXPECT_EQ(assetgen::sheets::renderIcon().pixels, assetgen::sheets::renderIcon().pixels);

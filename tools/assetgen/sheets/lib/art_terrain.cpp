@@ -184,6 +184,20 @@ void drawTrees(cairo_t* cr) {
     setColor(c, rgb8(25, 35, 20), burnt ? 0 : 0.9);
     cairo_fill(c);
     trunk(c, 25, 30, 51, 6, burnt ? kCharcoal : kBark);
+    if (burnt && kind == 1) {  // charred conifer: a bare spire with stubby branches
+      trunk(c, 25, 6, 51, 4, kCharcoal);
+      setColor(c, kCharcoal);
+      cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+      for (int i = 0; i < 5; ++i) {
+        const double y = 44 - i * 8, w = 15 - i * 2.8;
+        cairo_set_line_width(c, 1.8);
+        cairo_move_to(c, 25 - w, y + 3);
+        cairo_line_to(c, 25, y - 2);
+        cairo_line_to(c, 25 + w, y + 3);
+        cairo_stroke(c);
+      }
+      return;
+    }
     if (burnt) {
       burntCrown(c, 25, 24, 20, kind);
       return;
