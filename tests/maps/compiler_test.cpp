@@ -105,6 +105,23 @@ TEST(MapCompiler, RefusesBadSourcesNamingLineAndColumn) {
   }
 }
 
+TEST(MapCompiler, StopsSourcesThatRepeatTooMuch) {
+  const auto firstError = [](const std::string& source) {
+    const mapc::CompileResult result = mapc::compileSource(source);
+    EXPECT_FALSE(result.ok);
+    return result.diagnostics.empty() ? std::string() : result.diagnostics[0].message;
+  };
+  EXPECT_NE(firstError(kTestHeader +
+                       "repeat 256 0 0\nrepeat 256 0 0\nrepeat 256 0 0\nfill ground .\nend\nend\nend\n")
+                .find("too much work"),
+            std::string::npos);
+  EXPECT_NE(
+      firstError(kTestHeader +
+                 "fill ground .\nrepeat 2 0 0\nrepeat 256 0 0\nrepeat 256 0 0\nmine 0 0\nend\nend\nend\n")
+          .find("more than 65536 objects"),
+      std::string::npos);
+}
+
 TEST(MapCompiler, FormatsDiagnosticsWithFileLineAndColumn) {
   EXPECT_EQ(mapc::formatDiagnostic("m.txt", {mapc::Diagnostic::Severity::Error, 7, 3, "bad"}),
             "m.txt:7:3: error: bad");

@@ -3,8 +3,8 @@
 //
 // A map source is a text file. Outside of grid blocks, '#' starts a comment
 // that runs to the end of the line (except as the character of a "fill"
-// line), and blank lines are ignored. Cells are
-// given as "column row", counted from 0 at the top-left corner.
+// line, where it is a wall), and blank lines are ignored. Cells are given as
+// "column row", counted from 0 at the top-left corner.
 //
 // Header lines (each once, outside of repeat blocks):
 //   size   <cols> <rows>     grid size, 1..256 each (required)
@@ -87,6 +87,11 @@ namespace {
 
 constexpr int kMaxDiagnostics = 100;
 constexpr int kMaxRepeatDepth = 8;
+// Nested repeats multiply: cap the work (statements run plus cells written)
+// and the number of object records so that no source can make mapc run for
+// ages or write a file of millions of records.
+constexpr long long kMaxWork = 20'000'000;
+constexpr std::size_t kMaxObjects = 65536;
 constexpr int kMinTimeSeconds = 17;
 constexpr int kMaxTimeSeconds = 3600;
 constexpr int kCellPixels = 20;
@@ -220,7 +225,17 @@ class Compiler {
   void warning(int line, int column, std::string message) {
     report(Diagnostic::Severity::Warning, line, column, std::move(message));
   }
-  bool stopped() const { return int(result_.diagnostics.size()) > kMaxDiagnostics; }
+  bool stopped() const { return overBudget_ || int(result_.diagnostics.size()) > kMaxDiagnostics; }
+
+  // Counts work done by the source; false (after one error) once it is too much.
+  bool spend(long long amount, int line) {
+    work_ += amount;
+    if (work_ > kMaxWork && !overBudget_) {
+      error(line, 1, "the source does too much work (nested repeats?); stopping");
+      overBudget_ = true;
+    }
+    return !overBudget_;
+  }
 
   // ---- parsing -----------------------------------------------------------
   std::optional<long long> number(int line, const Token& t, long long min, long long max,
@@ -597,7 +612,7 @@ class Compiler {
 
   void execute(const std::vector<Statement>& program, int dcol, int drow) {
     for (const Statement& s : program) {
-      if (stopped()) return;
+      if (stopped() || !spend(1, s.line)) return;
       switch (s.kind) {
         case Statement::Kind::Grid:
           executeGrid(s, dcol, drow);
@@ -627,6 +642,7 @@ class Compiler {
     }
     for (std::size_t j = 0; j < s.gridLines.size() && !stopped(); ++j) {
       const auto& [line, text] = s.gridLines[j];
+      if (!spend((long long)text.size(), line)) return;
       const int row = baseRow + int(j);
       if (!s.positioned && int(text.size()) != cols_) {
         error(line, std::min(int(text.size()), cols_) + 1,
@@ -663,6 +679,7 @@ class Compiler {
         return;
       }
     }
+    if (!spend((long long)width * height, s.line)) return;
     for (int r = row; r < row + height; ++r)
       for (int c = col; c < col + width; ++c) setCell(s.items, c, r, s.fillChar, s.line, s.column);
   }
@@ -699,6 +716,11 @@ class Compiler {
                   cellText(c1, r1) + ", which reach outside the map");
         return;
       }
+    }
+    if (objects_.size() >= kMaxObjects) {
+      error(s.line, s.column, "more than " + std::to_string(kMaxObjects) + " objects");
+      overBudget_ = true;
+      return;
     }
     objects_.push_back({s.typeId, col, row, s.line, s.column, s.name, raw});
   }
@@ -962,6 +984,8 @@ class Compiler {
   std::vector<Origin> groundOrigin_, itemOrigin_;
   std::vector<PlacedObject> objects_;
   std::size_t gridPlayers_ = 0;
+  long long work_ = 0;
+  bool overBudget_ = false;
 };
 
 }  // namespace
