@@ -83,36 +83,78 @@ struct Palette {
   Rgb core, mid, rim;
 };
 
+// Colour of fire at heat h: 0 cold smoke (nearly black, so the glow blend
+// hides it), through the rim and mid colours to the core and white heat.
+Rgb heatColor(const Palette& pal, double h) {
+  h = std::clamp(h, 0.0, 1.0);
+  const Rgb smoke = rgb8(34, 28, 26);
+  if (h < 0.3) return mix(smoke, pal.rim, h / 0.3);
+  if (h < 0.6) return mix(pal.rim, pal.mid, (h - 0.3) / 0.3);
+  if (h < 0.9) return mix(pal.mid, pal.core, (h - 0.6) / 0.3);
+  return mix(pal.core, rgb8(255, 255, 245), (h - 0.9) / 0.1);
+}
+
+// An irregular puff outline around (cx, cy).
+void puffPath(cairo_t* cr, double cx, double cy, double r, int seed) {
+  constexpr int kSteps = 24;
+  for (int i = 0; i < kSteps; ++i) {
+    const double a = 2 * M_PI * i / kSteps;
+    const double k = 1 + 0.16 * std::sin(a * 3 + seed) + 0.1 * (hash01(i, seed, 31) - 0.5);
+    const double x = cx + std::cos(a) * r * k, y = cy + std::sin(a) * r * k;
+    if (i == 0)
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
+  }
+  cairo_close_path(cr);
+}
+
 // An explosion frame: puffs thrown outwards, growing while they cool; late
-// frames turn to dark smoke, which the glow blend shows as a fade.
+// frames turn to dark smoke, which the glow blend shows as a fade. Sparks fly
+// out early on; an optional shock ring spreads and fades.
 void explosion(cairo_t* cr, double cx, double cy, double maxR, int n, int frames, Palette pal, int seed,
                bool ring) {
   const double t = frames > 1 ? static_cast<double>(n) / (frames - 1) : 0;
-  const double heat = std::pow(1 - t, 1.3);
-  auto scaled = [&](Rgb c, double k) { return Rgb{c.r * k, c.g * k, c.b * k}; };
-  const double k = 0.12 + 0.88 * heat;
   if (ring && t < 0.5) {
     cairo_arc(cr, cx, cy, maxR * (0.35 + 1.2 * t), 0, 2 * M_PI);
     cairo_set_line_width(cr, 3 * (1 - 2 * t) + 0.8);
-    setColor(cr, scaled(pal.mid, 1 - t));
+    setColor(cr, heatColor(pal, 0.75 - t));
     cairo_stroke(cr);
   }
-  constexpr int kPuffs = 11;
+  constexpr int kPuffs = 16;
+  struct Puff {
+    double x, y, r, heat;
+    int id;
+  };
+  Puff puffs[kPuffs];
+  int count = 0;
   for (int i = 0; i < kPuffs; ++i) {
-    const double a = hash01(i, 1, seed) * 2 * M_PI;
-    const double dist = (0.15 + 0.55 * hash01(i, 2, seed)) * maxR * (0.3 + 0.7 * std::sqrt(t));
-    const double r = (0.28 + 0.18 * hash01(i, 3, seed)) * maxR * (0.45 + 0.55 * std::sqrt(t));
-    const double x = cx + std::cos(a) * dist, y = cy + std::sin(a) * dist - t * maxR * 0.15;
-    const double rr = std::min(r, maxR - std::hypot(x - cx, y - cy));
+    const double a = (i * 0.618 + 0.3 * hash01(i, 1, seed)) * 2 * M_PI;  // spread evenly round
+    const double dist = (0.1 + 0.6 * hash01(i, 2, seed)) * maxR * (0.25 + 0.75 * std::sqrt(t));
+    const double r = (0.2 + 0.16 * hash01(i, 3, seed)) * maxR * (0.5 + 0.5 * std::sqrt(t));
+    const double x = cx + std::cos(a) * dist, y = cy + std::sin(a) * dist - t * maxR * 0.12;
+    const double rr = std::min(r, (maxR - std::hypot(x - cx, y - cy)) / 1.3);
     if (rr < 1) continue;
-    cairo_arc(cr, x, y, rr, 0, 2 * M_PI);
-    glowFill(cr, x - rr * 0.2, y - rr * 0.2, rr * 1.1, scaled(pal.core, k), scaled(pal.mid, k),
-             scaled(pal.rim, 0.25 + 0.75 * k));
+    // Inner puffs stay hot longer; every puff cools over the frames.
+    const double heat = 1.05 - 1.25 * t - 0.45 * dist / maxR + 0.15 * hash01(i, 4, seed);
+    puffs[count++] = {x, y, rr, heat, i};
   }
-  if (t < 0.6) {  // white-hot centre early on
-    const double r = maxR * 0.3 * (1 - t / 0.6) + 1;
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    glowFill(cr, cx, cy, r, rgb8(255, 255, 240), pal.core, pal.mid);
+  std::sort(puffs, puffs + count, [](const Puff& a, const Puff& b) { return a.heat < b.heat; });
+  for (int k = 0; k < count; ++k) {
+    const Puff& p = puffs[k];
+    puffPath(cr, p.x, p.y, p.r, p.id + seed);
+    glowFill(cr, p.x - p.r * 0.25, p.y - p.r * 0.25, p.r * 1.25, heatColor(pal, p.heat + 0.2),
+             heatColor(pal, p.heat), heatColor(pal, p.heat - 0.3));
+  }
+  if (t < 0.45) {  // sparks flying out
+    for (int i = 0; i < 10; ++i) {
+      const double a = hash01(i, 5, seed) * 2 * M_PI;
+      const double d = maxR * (0.35 + 0.6 * t / 0.45) * (0.7 + 0.3 * hash01(i, 6, seed));
+      if (d > maxR - 2) continue;
+      cairo_arc(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, 1.3, 0, 2 * M_PI);
+      setColor(cr, heatColor(pal, 0.95 - t));
+      cairo_fill(cr);
+    }
   }
 }
 
