@@ -1,8 +1,10 @@
 #include "mpeg/bitstream_reader.h"
 
+#include <host/sys.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -14,11 +16,13 @@ BitstreamReader::~BitstreamReader() {
 
 bool BitstreamReader::openFile(const char* path) {
   if (!path) return false;
-  std::FILE* f = std::fopen(path, "rb");
+  // The program's path rules: '\' separators, letter case resolved.
+  std::FILE* f = host::sys::openFile(path, "rb");
   if (!f) return false;
   struct stat st {};
   if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fclose(f);
+    errno = EISDIR;
     return false;
   }
   file_ = f;

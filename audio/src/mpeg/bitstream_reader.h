@@ -19,8 +19,9 @@ class BitstreamReader {
   BitstreamReader(const BitstreamReader&) = delete;
   BitstreamReader& operator=(const BitstreamReader&) = delete;
 
-  // Opens a regular file for reading and measures its length. False if it
-  // cannot be opened (the frame number then stays -2).
+  // Opens a regular file for reading (program path rules: '\' separators,
+  // letter case resolved) and measures its length. False with errno set if
+  // it cannot be opened (the frame number then stays -2).
   bool openFile(const char* path);
   // Reads `size` bytes at `data`; the caller keeps them alive.
   void openMemory(const std::uint8_t* data, std::uint32_t size);
