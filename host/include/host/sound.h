@@ -139,6 +139,8 @@ class Device {
   // thread into `stereoOut` (interleaved left, right; may be null) and fires
   // the notifications passed. Returns the frames mixed (0 on other devices).
   std::size_t advance(std::size_t frames, std::int16_t* stereoOut);
+  // Output frames the device has mixed since it was created (its clock).
+  std::uint64_t framesMixed() const;
   // Capture seam: every block the device mixes is also handed to `sink` (on
   // the mixing thread) until it is reset with an empty function.
   using CaptureSink = std::function<void(const std::int16_t* stereo, std::size_t frames)>;

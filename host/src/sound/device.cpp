@@ -244,6 +244,10 @@ std::size_t Device::advance(std::size_t frames, std::int16_t* stereoOut) {
   return frames;
 }
 
+std::uint64_t Device::framesMixed() const {
+  return impl_->core->framesMixed.load();
+}
+
 void Device::setCaptureSink(CaptureSink sink) {
   std::lock_guard lock(impl_->core->m);
   impl_->core->sink = std::move(sink);

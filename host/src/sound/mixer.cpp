@@ -130,6 +130,7 @@ void Core::mixBlock(std::int16_t* out, std::size_t frames) {
       }
     }
     sinkCopy = sink;
+    framesMixed += frames;
   }
   if (sinkCopy && out) sinkCopy(out, frames);
   for (sys::Handle h : signals) sys::setEvent(h);

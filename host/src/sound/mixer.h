@@ -50,7 +50,7 @@ struct Core {
   bool active = true;
   Device::CaptureSink sink;
   std::vector<float> accumulator;
-  std::vector<sys::Handle> pendingSignals;
+  std::atomic<std::uint64_t> framesMixed{0};
 
   // Mixes `frames` frames into `out` (interleaved stereo; may be null), hands
   // them to the capture sink and then sets the events of the notifications

@@ -20,6 +20,15 @@ FcConfig* gConfig = nullptr;
 bool gTtfReady = false;
 int32_t gSmoothing = 0;
 
+// Frees our configuration when the library unloads (parts of it are only
+// found through offsets inside it, so leak checkers would report them).
+struct ConfigOwner {
+  ~ConfigOwner() {
+    if (gConfig) FcConfigDestroy(gConfig);
+    gConfig = nullptr;
+  }
+} gConfigOwner;
+
 std::string defaultAliasFile() {
   const std::string folder = sys::executableFolder();
   return folder.empty() ? std::string() : folder + "/fonts/brevorn-fonts.conf";

@@ -376,7 +376,10 @@ Hwnd createMainWindow(std::string_view cp1252Title, WindowProc proc, Backend bac
   w->proc = proc;
   Window* raw = w.get();
   s.storage.push_back(std::move(w));
-  s.live.insert(raw);
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);  // posts from other threads read the set
+    s.live.insert(raw);
+  }
   s.main = raw;
   s.focus = raw;
   s.backend = backend;
@@ -505,7 +508,10 @@ void destroyWindow(Hwnd window) {
     auto& siblings = window->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
   }
-  s.live.erase(window);
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.live.erase(window);
+  }
   if (s.focus == window) s.focus = window->parent;
   if (window == s.main) {
     s.main = nullptr;
@@ -569,7 +575,10 @@ Hwnd createControl(ControlKind kind, Hwnd parent, uint32_t id) {
   w->parent = parent;
   Window* raw = w.get();
   s.storage.push_back(std::move(w));
-  s.live.insert(raw);
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);  // posts from other threads read the set
+    s.live.insert(raw);
+  }
   parent->children.push_back(raw);
   return raw;
 }
