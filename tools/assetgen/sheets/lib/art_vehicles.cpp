@@ -250,55 +250,75 @@ void gunship(cairo_t* cr) {
 
 // ---- monster ------------------------------------------------------------------
 
-const Rgb kFur = rgb8(112, 90, 70);
+const Rgb kFur = rgb8(134, 110, 84);
 
 void monster(cairo_t* cr, int phase) {
-  const double swing = std::sin(phase * M_PI / 2) * 3.5;
+  // A wolf-like beast seen from above, walking: diagonal leg pairs swing together.
+  const double swing = std::sin(phase * M_PI / 2) * 3.0;
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  const Rgb legColor = darken(kFur, 0.3);
   for (int leg = 0; leg < 4; ++leg) {
     const int side = leg % 2 ? 1 : -1;
-    const double y0 = leg < 2 ? -5 : 7;
+    const bool front = leg < 2;
     const double s = ((leg == 0 || leg == 3) ? swing : -swing);
-    setColor(cr, darken(kFur, 0.45));
+    const double hipY = front ? -4 : 8, footX = side * 8.5, footY = hipY + s + (front ? -2.5 : 2.5);
+    cairo_move_to(cr, side * 3.5, hipY);
+    cairo_line_to(cr, footX, footY);
+    setColor(cr, darken(legColor, 0.5));
     cairo_set_line_width(cr, 3.4);
-    cairo_move_to(cr, side * 4, y0);
-    cairo_line_to(cr, side * 9, y0 + s);
+    cairo_stroke_preserve(cr);
+    setColor(cr, legColor);
+    cairo_set_line_width(cr, 2.0);
     cairo_stroke(cr);
-    setColor(cr, darken(kFur, 0.2));
-    cairo_set_line_width(cr, 2.2);
-    cairo_move_to(cr, side * 4, y0);
-    cairo_line_to(cr, side * 9, y0 + s);
-    cairo_stroke(cr);
+    cairo_arc(cr, footX, footY, 1.5, 0, 2 * M_PI);
+    fillDome(cr, darken(kFur, 0.45), 0);
   }
-  cairo_move_to(cr, 0, 10);  // tail
-  cairo_curve_to(cr, 0, 14, -swing * 0.8, 16, -swing * 0.8, 18);
-  setColor(cr, darken(kFur, 0.3));
+  cairo_move_to(cr, 0, 10);  // bushy tail
+  cairo_curve_to(cr, 0, 14, -swing * 0.7, 15.5, -swing * 0.7, 18);
+  setColor(cr, darken(kFur, 0.55));
+  cairo_set_line_width(cr, 4.2);
+  cairo_stroke_preserve(cr);
+  setColor(cr, darken(kFur, 0.1));
   cairo_set_line_width(cr, 2.6);
   cairo_stroke(cr);
   cairo_save(cr);
-  cairo_translate(cr, 0, 1.5);
-  cairo_scale(cr, 6.2, 10.5);
+  cairo_translate(cr, 0, 2);
+  cairo_scale(cr, 6.6, 9.6);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
   fillDome(cr, kFur, 1.0);
-  cairo_move_to(cr, -4.5, -12);  // ears
-  cairo_line_to(cr, -3.5, -17.5);
-  cairo_line_to(cr, -1, -13);
-  cairo_move_to(cr, 4.5, -12);
-  cairo_line_to(cr, 3.5, -17.5);
-  cairo_line_to(cr, 1, -13);
-  fillLit(cr, darken(kFur, 0.2), 0.8);
-  cairo_arc(cr, 0, -10.5, 5, 0, 2 * M_PI);
-  fillDome(cr, lighten(kFur, 0.05), 1.0);
-  cairo_save(cr);
-  cairo_translate(cr, 0, -15);
-  cairo_scale(cr, 2.2, 2.6);
+  cairo_save(cr);  // darker fur along the spine
+  cairo_translate(cr, 0, 2.5);
+  cairo_scale(cr, 2.4, 7);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
-  fillDome(cr, lighten(kFur, 0.15), 0.7);
-  for (int s = -1; s <= 1; s += 2) {
-    cairo_arc(cr, s * 2, -12, 0.9, 0, 2 * M_PI);
-    setColor(cr, rgb8(255, 60, 30));
+  setColor(cr, darken(kFur, 0.18));
+  cairo_fill(cr);
+  for (int sd = -1; sd <= 1; sd += 2) {  // ears
+    cairo_move_to(cr, sd * 1.5, -12.5);
+    cairo_line_to(cr, sd * 5.2, -10.5);
+    cairo_line_to(cr, sd * 2.8, -8.5);
+    cairo_close_path(cr);
+    fillLit(cr, darken(kFur, 0.25), 0.8);
+  }
+  cairo_save(cr);
+  cairo_translate(cr, 0, -10.5);
+  cairo_scale(cr, 4.2, 4.6);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  fillDome(cr, lighten(kFur, 0.05), 1.0);
+  cairo_save(cr);  // snout
+  cairo_translate(cr, 0, -15);
+  cairo_scale(cr, 2.1, 2.8);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  fillDome(cr, lighten(kFur, 0.2), 0.7);
+  cairo_arc(cr, 0, -17.2, 0.9, 0, 2 * M_PI);
+  setColor(cr, rgb8(25, 18, 14));
+  cairo_fill(cr);
+  for (int sd = -1; sd <= 1; sd += 2) {
+    cairo_arc(cr, sd * 1.7, -12.2, 0.9, 0, 2 * M_PI);
+    setColor(cr, rgb8(255, 70, 30));
     cairo_fill(cr);
   }
 }
