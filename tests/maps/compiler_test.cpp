@@ -214,9 +214,10 @@ TEST(MapCompiler, RepeatShiftsEveryPassAndPatchesKeepCellsUnderSpaces) {
   EXPECT_EQ(walls[1].typeId, 560 + 8);
 }
 
+// Also: a byte-order mark and Windows line ends are accepted.
 TEST(MapCompiler, WritesGroundThenItemsThenObjectsInSourceOrder) {
   const maptest::Map map = compileOk(
-      "size 8 6\ntime 60\nauthor Someone Else\n"
+      "\xEF\xBB\xBFsize 8 6\r\ntime 60\r\nauthor Someone Else\n"
       "fill ground .\n"
       "items\n"
       "........\n"

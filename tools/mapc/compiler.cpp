@@ -177,6 +177,8 @@ std::string describeChar(char c) {
 class Compiler {
  public:
   explicit Compiler(std::string_view text) {
+    // Editors may start a UTF-8 file with a byte-order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('\n', start);
