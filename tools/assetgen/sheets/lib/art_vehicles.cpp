@@ -19,8 +19,8 @@ void tankHull(cairo_t* cr) {
     roundedRect(cr, side < 0 ? -11.5 : 6.5, -14, 5, 28, 1.5);
     fillLit(cr, kTrack, 1.0);
     setColor(cr, rgb8(32, 31, 29));
-    cairo_set_line_width(cr, 0.8);
-    for (double y = -12.5; y < 14; y += 3) {
+    cairo_set_line_width(cr, 1.0);
+    for (double y = -12; y < 14; y += 3) {  // treads on pixel centres at the upright heading
       cairo_move_to(cr, side < 0 ? -11 : 7, y);
       cairo_line_to(cr, side < 0 ? -7 : 11, y);
     }
@@ -35,12 +35,19 @@ void tankHull(cairo_t* cr) {
   cairo_close_path(cr);
   fillLit(cr, lighten(kOlive, 0.12), 0);
   setColor(cr, darken(kOlive, 0.45));  // engine deck grille
-  cairo_set_line_width(cr, 0.8);
-  for (double y = 7.5; y <= 11.5; y += 2) {
+  cairo_set_line_width(cr, 1.0);
+  for (double y = 7; y <= 11; y += 2) {
     cairo_move_to(cr, -4.5, y);
     cairo_line_to(cr, 4.5, y);
   }
   cairo_stroke(cr);
+  for (int s = -1; s <= 1; s += 2) {
+    cairo_arc(cr, s * 5, -11, 1.1, 0, 2 * M_PI);  // headlights
+    fillDome(cr, rgb8(235, 225, 160), 0);
+    cairo_rectangle(cr, s * 4 - 1, 12, 2, 2);  // exhausts
+    setColor(cr, rgb8(40, 36, 32));
+    cairo_fill(cr);
+  }
 }
 
 void tankTurret(cairo_t* cr) {
