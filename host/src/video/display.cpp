@@ -38,6 +38,11 @@ struct Display::Impl {
   SDL_Texture* pageTexture = nullptr;
   SDL_Texture* overlayTexture = nullptr;
   bool vsync = false;
+  // Presents timed while vsync is trusted: a renderer whose vsync halves the
+  // frame rate (software GL on a virtual X server) is switched to the grid.
+  int vsyncSamples = 0;
+  bool vsyncChecked = false;
+  double vsyncSpanStartMs = 0;
 
   void dropRenderer() {
     if (pageTexture) SDL_DestroyTexture(pageTexture);
@@ -46,6 +51,9 @@ struct Display::Impl {
     pageTexture = overlayTexture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    vsync = false;
+    vsyncSamples = 0;
+    vsyncChecked = false;
   }
 
   double periodMs() const { return 1000.0 / std::max(1, refreshHz); }
@@ -56,6 +64,18 @@ struct Display::Impl {
     const double t = periodMs();
     const double k = std::floor((lastPresentMs - gridOriginMs) / t + 1e-9) + 1;
     return gridOriginMs + k * t;
+  }
+
+  void checkVsync() {
+    if (vsyncChecked) return;
+    if (vsyncSamples++ == 0) vsyncSpanStartMs = lastPresentMs;
+    if (vsyncSamples <= 60) return;
+    vsyncChecked = true;
+    const double meanMs = (lastPresentMs - vsyncSpanStartMs) / 60.0;
+    if (meanMs > 1.4 * periodMs() && SDL_RenderSetVSync(renderer, 0) == 0) {
+      vsync = false;
+      gridOriginMs = lastPresentMs;
+    }
   }
 
   double gridPointAtOrAfter(double t) const {
@@ -228,7 +248,12 @@ Status Display::flip(bool wait) {
   ++d.flips;
   d.present();
   d.havePresent = true;
-  d.lastPresentMs = (d.vsync && d.renderer) ? static_cast<double>(clock.nowMs()) : presentAt;
+  if (d.vsync && d.renderer) {
+    d.lastPresentMs = static_cast<double>(clock.nowMs());
+    d.checkVsync();
+  } else {
+    d.lastPresentMs = presentAt;
+  }
   return kOk;
 }
 
