@@ -188,7 +188,11 @@ ui::LResult mainWindowProc(ui::Hwnd window, std::uint32_t message, ui::WParam w,
 int runProgram(host::Backend backend) {
   int exitCode = 0;
   if (startUp(backend)) exitCode = runMainLoop();
-  // The fonts go before the text system does at process end.
+  // Child wrappers a screen still holds (the program ended without its Leave)
+  // and the fonts go while the platform layer is still there, not at process
+  // exit.
+  for (int id = 0; id < int(ScreenId::Count); ++id)
+    if (BaseControl* s = screen(ScreenId(id))) s->deleteChildren();
   settings.releaseFonts();
   return exitCode;
 }

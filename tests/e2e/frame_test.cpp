@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "harness.h"
 
@@ -105,6 +106,36 @@ TEST_F(GameRun, QuitButtonEndsInOrder) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_FALSE(fs::exists(game.dir() / "loki.txt"));
   EXPECT_EQ(e2e::readFile(game.dir() / "bvdata.dat"), defaultSettingsFile());
+}
+
+TEST_F(GameRun, BrokenSettingsFileStillReachesTheMenuAndIsKeptAsRead) {
+  std::vector<std::uint8_t> broken = defaultSettingsFile();
+  auto put = [&](std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) broken[at + std::size_t(i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+  };
+  put(12, 320);  // menu mode below every display mode
+  put(16, 200);
+  put(20, 8);
+  put(374 + 255, 99);                         // player 1's controller
+  std::memset(&broken[374 + 260], 'Z', 255);  // player 2's name without an end
+  put(1416, 0);                               // rounds to win
+  put(1428, 1 << 30);                         // map count far beyond the file
+  {
+    std::ofstream out(game.dir() / "bvdata.dat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(broken.data()), std::streamsize(broken.size()));
+  }
+  ASSERT_TRUE(game.start());
+  ASSERT_NE(game.waitForWindow(), 0u);
+  ASSERT_TRUE(game.waitForPicture(20s, menuShows).valid()) << "locked out by a broken settings file";
+  ASSERT_TRUE(game.closeWindow());
+  int exitCode = -1;
+  ASSERT_TRUE(game.waitForExit(20s, exitCode)) << "the game did not end";
+  EXPECT_EQ(exitCode, 0);
+  // Written back as read, except the name cut to 254 characters.
+  std::vector<std::uint8_t> expected = broken;
+  expected[374 + 260 + 254] = 0;
+  expected[1428] = expected[1429] = expected[1430] = expected[1431] = 0;
+  EXPECT_EQ(e2e::readFile(game.dir() / "bvdata.dat"), expected);
 }
 
 TEST_F(GameRun, KilledRunLeavesTheLogAsWritten) {
