@@ -376,6 +376,8 @@ TEST_F(Stepped, CaptureSinkSeesEveryMixedBlock) {
   device->advance(3, nullptr);
   device->setCaptureSink({});
   EXPECT_EQ(captured, (std::vector<std::int16_t>{7, 7, 8, 8, 9, 9}));
+  device->advance(5, nullptr);
+  EXPECT_EQ(device->framesMixed(), 8u);
   b->release();
 }
 
