@@ -154,8 +154,9 @@ class KX_API KORVAX1 {
   // Copies LastError and LastErrorDetail into `error`; clears nothing.
   void GetLastError(st_KX_ERRORFORMAT* error);
   // Ends the library: stops and joins the service thread, releases the
-  // primary buffer and the device. The object itself stays allocated; no
-  // stream may be used afterwards.
+  // primary buffer and the device. The object itself stays allocated (a
+  // caller that wants the memory back deletes it afterwards); streams still
+  // alive may only be killed.
   void ShutDown();
 };
 static_assert(offsetof(KORVAX1, PrimaryBuffer) == 0);
