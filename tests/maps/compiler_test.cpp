@@ -290,6 +290,37 @@ TEST(MapCompiler, WarnsAboutPointlessPlacementsWithoutFailing) {
     })) << text;
 }
 
+TEST(MapCompiler, FollowsGunshipTracksAndWarnsWhereTheyRunAground) {
+  const std::string lake = "test\nsize 20 16\ntime 60\nauthor T\nfill ground ~\ngunship 4 2 dir=e\n";
+  const auto warnings = [&](const std::string& tiles) {
+    const mapc::CompileResult result = mapc::compileSource(lake + tiles);
+    EXPECT_TRUE(result.ok);
+    std::string all;
+    for (const mapc::Diagnostic& d : result.diagnostics) all += d.message + "\n";
+    return all;
+  };
+  EXPECT_EQ(warnings("steer 15 3 dir=s\nsteer 15 12 dir=w\nsteer 4 12 dir=n\nsteer 4 3 dir=e\n"), "");
+  // A corner cut by two 45-degree turns is a loop too.
+  EXPECT_EQ(
+      warnings(
+          "steer 15 3 dir=s\nsteer 15 10 dir=sw\nsteer 13 12 dir=w\nsteer 4 12 dir=n\nsteer 4 3 dir=e\n"),
+      "");
+  // Without the south-east tile the ship sails on south to the edge of the map.
+  EXPECT_NE(
+      warnings("steer 15 3 dir=s\nsteer 4 12 dir=n\nsteer 4 3 dir=e\n").find("runs aground at (14, 16)"),
+      std::string::npos);
+  // A tile asking for a 135-degree turn is ignored by the ship.
+  EXPECT_NE(
+      warnings("steer 15 3 dir=s\nsteer 15 12 dir=nw\nsteer 4 12 dir=n\nsteer 4 3 dir=e\n").find("aground"),
+      std::string::npos);
+  // A boulder in the water on the track.
+  EXPECT_NE(
+      warnings(
+          "steer 15 3 dir=s\nsteer 15 12 dir=w\nsteer 4 12 dir=n\nsteer 4 3 dir=e\nitems at 10 12\no\nend\n")
+          .find("runs aground at (10, 12)"),
+      std::string::npos);
+}
+
 TEST(MapCompiler, SwitchWithinThirtyPixelsReachesTheGate) {
   const mapc::CompileResult near = mapc::compileSource(
       kTestHeader +

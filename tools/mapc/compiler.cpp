@@ -50,7 +50,9 @@
 //                                           be walls (the gate's posts)
 //   switch action=open|close                must be within 30 pixels of a gate
 //   turret kind=cannon|small|mg|rocket      fireball_source
-//   gunship dir=...                         starts on water, needs its hull on water
+//   gunship dir=...                         its hull must start on open water, and
+//                                           its track (followed along the steer
+//                                           tiles) should close into a loop on water
 //   helicopter (with its flag and pad, 3 x 3)   helipad   teleport   repair
 //   den (4 x 4)   monster   flag   mine   barrel   fire [size=big|small]
 //   crate weapon=cannon|turbo_cannon|b_cannon|mine|plasma|plasma2|ga_rocket|
@@ -967,10 +969,54 @@ class Compiler {
         warning(g->line, g->column,
                 quoted(g->name) + " at " + cellText(g->col, g->row) + ": no switch within reach");
     }
+    for (const PlacedObject& o : objects_)
+      if (!o.raw && o.typeId >= 710 && o.typeId <= 717) checkGunshipTrack(o);
     if (teleports == 1) warning(0, 0, "a single teleport has nowhere to send anyone");
     if (!testMap_) {
       for (int p = 0; p < 2; ++p)
         if (!playerObject[p]) error(0, 0, "missing player start for player " + std::to_string(p + 1));
+    }
+  }
+
+  // Follows a gunship cell by cell along its heading, turning on direction
+  // tiles as the ship does (by 45 or 90 degrees only), until the track closes
+  // into a loop; warns where the hull would leave open water.
+  void checkGunshipTrack(const PlacedObject& ship) {
+    static constexpr int kStep[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    std::map<std::pair<int, int>, int> steer;  // cell -> direction 0..7 (north, then clockwise)
+    for (const PlacedObject& o : objects_)
+      if (o.typeId >= 800 && o.typeId <= 807) steer[{o.col, o.row}] = o.typeId - 800;
+    const auto openWater = [&](int c, int r) {
+      return inMap(c, r) && familyAt(c, r)->symbol == '~' && !itemAt(c, r);
+    };
+    int dir = ship.typeId - 710;
+    // The hull's centre starts in this cell (its position inside the record cell).
+    int col = ship.col + (dir == 0 || dir == 4 ? 1 : 2), row = ship.row + (dir == 2 || dir == 6 ? 1 : 2);
+    std::vector<bool> seen(ground_.size() * 8, false);
+    const std::string what = quoted(ship.name) + " at " + cellText(ship.col, ship.row);
+    for (;;) {
+      if (const auto it = steer.find({col, row}); it != steer.end()) {
+        const int turn = (it->second - dir + 8) % 8;
+        if (turn == 1 || turn == 2 || turn == 6 || turn == 7) dir = it->second;
+      }
+      const std::size_t state = index(col, row) * 8 + std::size_t(dir);
+      if (seen[state]) return;  // the track is a closed loop
+      seen[state] = true;
+      // The hull reaches about two cells ahead and behind and one to each
+      // side when it sails straight, about one cell all round on a diagonal.
+      const bool diagonal = dir % 2 == 1;
+      const bool vertical = dir == 0 || dir == 4;
+      const int reachCols = diagonal ? 1 : (vertical ? 1 : 2), reachRows = diagonal ? 1 : (vertical ? 2 : 1);
+      for (int dr = -reachRows; dr <= reachRows; ++dr)
+        for (int dc = -reachCols; dc <= reachCols; ++dc)
+          if (!openWater(col + dc, row + dr)) {
+            warning(ship.line, ship.column,
+                    what + ": its track runs aground at " + cellText(col + dc, row + dr) +
+                        " (hull centre at " + cellText(col, row) + ")");
+            return;
+          }
+      col += kStep[dir][0];
+      row += kStep[dir][1];
     }
   }
 
