@@ -232,8 +232,8 @@ class Display {
   void presentIfDirty();
   // How many times a picture has been presented (tests).
   uint64_t presentCount() const;
-  // The picture last presented: front page with the overlay over it, one
-  // 0x00RRGGBB value per logical pixel, rows top-down (tests, screenshots).
+  // The visible picture: the front page with the overlay over it, one
+  // 0x00RRGGBB value per logical pixel, rows top-down (tests).
   std::vector<uint32_t> composeVisible() const;
 
   // Window or desktop-fullscreen (Alt+Enter toggles it).

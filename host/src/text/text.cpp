@@ -31,7 +31,14 @@ struct ConfigOwner {
 
 std::string defaultAliasFile() {
   const std::string folder = sys::executableFolder();
-  return folder.empty() ? std::string() : folder + "/fonts/brevorn-fonts.conf";
+  if (folder.empty()) return {};
+  // The game keeps it in its folder; tests, tools and fuzz targets are built
+  // in folders beside the game folder and use the game's file.
+  for (const char* rel : {"/fonts/brevorn-fonts.conf", "/../game/fonts/brevorn-fonts.conf"}) {
+    const std::string path = folder + rel;
+    if (sys::fileExists(path)) return path;
+  }
+  return {};
 }
 
 // Our configuration: only the alias file; if it is missing, fontconfig's
