@@ -550,13 +550,13 @@ class Compiler {
         continue;
       }
       given[p] = true;
-      const ParamSpec& spec = kind->params[p];
+      const ParamSpec& param = kind->params[p];
       const ParamValue* found = nullptr;
-      for (const ParamValue& v : spec.values)
+      for (const ParamValue& v : param.values)
         if (v.text == value) found = &v;
       if (!found) {
         std::string allowed;
-        for (const ParamValue& v : spec.values) allowed += (allowed.empty() ? "" : "|") + std::string(v.text);
+        for (const ParamValue& v : param.values) allowed += (allowed.empty() ? "" : "|") + std::string(v.text);
         error(line, t.column + int(eq) + 1,
               "bad value " + quoted(value) + " for " + quoted(key) + " (one of " + allowed + ")");
         ok = false;
