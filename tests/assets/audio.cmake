@@ -5,3 +5,7 @@ bv_test(docs_help_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/docs_
 bv_test(audio_determinism_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_determinism_test.cpp)
 target_compile_definitions(audio_determinism_test PRIVATE BV_ASSETGEN="$<TARGET_FILE:assetgen>")
 add_dependencies(audio_determinism_test assetgen)
+bv_test(audio_score_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_score_test.cpp ${PROJECT_SOURCE_DIR}/tools/assetgen/music/score.cpp
+          ${PROJECT_SOURCE_DIR}/tools/assetgen/music/synth.cpp ${PROJECT_SOURCE_DIR}/tools/assetgen/sound/dsp.cpp)
+target_include_directories(audio_score_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/assetgen)
