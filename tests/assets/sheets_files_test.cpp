@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "sheets_test_util.h"
@@ -14,8 +13,12 @@ namespace {
 const std::filesystem::path kGfx = std::filesystem::path(BV_GAME_DIR) / "gfx";
 
 std::vector<uint8_t> readAll(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  std::ifstream f(file, std::ios::binary | std::ios::ate);
+  if (!f) return {};
+  std::vector<uint8_t> d(static_cast<size_t>(f.tellg()));
+  f.seekg(0);
+  f.read(reinterpret_cast<char*>(d.data()), static_cast<std::streamsize>(d.size()));
+  return d;
 }
 
 uint32_t u32(const std::vector<uint8_t>& d, size_t o) {

@@ -119,13 +119,16 @@ bool writeBmp(const std::filesystem::path& file, const Image& image, bool keyAlp
   put32(out, 2835);
   put32(out, 0);
   put32(out, 0);
+  out.resize(54 + dataSize);
+  uint8_t* px = out.data() + 54;
   for (int y = image.height - 1; y >= 0; --y) {
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t p = image.at(x, y);
-      out.push_back(p & 0xFF);
-      out.push_back((p >> 8) & 0xFF);
-      out.push_back((p >> 16) & 0xFF);
-      out.push_back(keyAlpha && p == kKeyColor ? 0 : 0xFF);
+    const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x, px += 4) {
+      const uint32_t p = row[x];
+      px[0] = p & 0xFF;
+      px[1] = (p >> 8) & 0xFF;
+      px[2] = (p >> 16) & 0xFF;
+      px[3] = keyAlpha && p == kKeyColor ? 0 : 0xFF;
     }
   }
   std::ofstream f(file, std::ios::binary | std::ios::trunc);
@@ -134,8 +137,12 @@ bool writeBmp(const std::filesystem::path& file, const Image& image, bool keyAlp
 }
 
 std::optional<Image> readBmp(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::ifstream f(file, std::ios::binary | std::ios::ate);
+  if (!f) return std::nullopt;
+  std::vector<uint8_t> d(static_cast<size_t>(f.tellg()));
+  f.seekg(0);
+  f.read(reinterpret_cast<char*>(d.data()), static_cast<std::streamsize>(d.size()));
+  if (!f) return std::nullopt;
   if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return std::nullopt;
   auto u16 = [&](size_t o) { return static_cast<uint32_t>(d[o] | d[o + 1] << 8); };
   auto u32 = [&](size_t o) { return u16(o) | u16(o + 2) << 16; };
