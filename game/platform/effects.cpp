@@ -114,7 +114,6 @@ struct SoundObject {
 
 struct Effects {
   snd::Device* device = nullptr;
-  bool deviceHandedOver = false;  // the audio library releases it
   SoundObject* objects[kEffectCount] = {};
 };
 Effects effects;
@@ -303,7 +302,6 @@ bool initSound(const void* window) {
     primary->setFormat(snd::PcmFormat{snd::kFormatPcm, 2, 44100, 176400, 4, 16, 0});
     primary->release();  // the device keeps its primary buffer
     effects.device = device;
-    effects.deviceHandedOver = false;
     for (int id = 0; id < kEffectCount; ++id) effects.objects[id] = createSoundObject(kEffectTable[id]);
   }
   writeLog("KX init aloitettu");
@@ -388,8 +386,7 @@ bool setEffectVolume(int id, std::int32_t levelCentibels) {
 void releaseSound() {
   if (effects.device) {
     destroyObjects();
-    if (!effects.deviceHandedOver) effects.device->release();
+    effects.device->release();
     effects.device = nullptr;
-    effects.deviceHandedOver = false;
   }
 }

@@ -89,9 +89,11 @@ constexpr std::uint32_t kEffectLoop = 1;
 // fails with "Failed to initialize soundsystem."). `window` is the main window.
 bool initSound(const void* window);
 
-// The sound device created by initSound, or null when there is none. The
-// music player hands it to the audio library, which releases it at its
-// shutdown; the game never releases it itself.
+// The sound device created by initSound, or null when there is none. It is
+// reference-counted: the effects hold one reference until releaseSound, and
+// whoever hands it to the audio library (the music player) adds one with
+// addRef(), since the library releases the device it was given at its
+// shutdown.
 host::sound::Device* soundDevice();
 
 // Plays effect `id` with `flags` (0 once, kEffectLoop looping) on the next
@@ -139,8 +141,8 @@ std::int32_t effectsLevelFromSetting(std::int32_t effectsVolume);
 // absent or the device refuses the level (the music player's menu loop).
 bool setEffectVolume(int id, std::int32_t levelCentibels);
 
-// Shutdown: frees every effect and its buffers. The device itself belongs to
-// the audio library from start-up on and is released by its shutdown.
+// Shutdown: frees every effect and its buffers and drops the effects'
+// reference to the device (see soundDevice()).
 void releaseSound();
 
 // The layout of an effect's WAV file: its PCM format and where its samples lie.
