@@ -5,6 +5,7 @@
 // the UTF-8 of the file system happens here, at the edge.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -50,14 +51,14 @@ class Clock {
 class ManualClock : public Clock {
  public:
   explicit ManualClock(uint64_t startMs = 0) : nowMs_(startMs) {}
-  uint64_t nowMs() override { return nowMs_; }
+  uint64_t nowMs() override { return nowMs_.load(); }
   void sleepMs(uint32_t ms) override { advance(ms); }
-  // Moves virtual time forward by `ms`.
+  // Moves virtual time forward by `ms` (other threads may read it meanwhile).
   virtual void advance(uint64_t ms) { nowMs_ += ms; }
   void set(uint64_t ms) { nowMs_ = ms; }
 
  private:
-  uint64_t nowMs_;
+  std::atomic<uint64_t> nowMs_;
 };
 
 // Installs `clock` as the process's time source (nullptr = system clock again).

@@ -341,8 +341,15 @@ std::vector<uint32_t> Display::composeVisible() const {
 void Display::setFullscreen(bool on) {
   impl_->fullscreen = on;
   if (impl_->backend != Backend::Sdl) return;
-  if (auto* win = static_cast<SDL_Window*>(host::detail::mainSdlWindow()))
+  if (auto* win = static_cast<SDL_Window*>(host::detail::mainSdlWindow())) {
     SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on && impl_->mode.width > 0) {
+      // A window the size of the page, centred, rather than one as large as
+      // the desktop it just covered.
+      SDL_SetWindowSize(win, impl_->mode.width, impl_->mode.height);
+      SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+  }
   impl_->frontDirty = true;
 }
 
