@@ -137,12 +137,20 @@ void decodeIntoHalf(Mp3State& s) {
   }
 }
 
-// Silences the rest of the half being written, so that a late end never
-// replays old data.
-void silenceRestOfHalf(Mp3State& s) {
-  std::uint8_t* half = s.bufferMemory + static_cast<std::uint32_t>(s.writeHalf) * s.halfBytes;
-  std::memset(half + s.writeOffset, 0, s.halfBytes - s.writeOffset);
-  s.buffer->unlock(half + s.writeOffset, s.halfBytes - s.writeOffset, nullptr, 0);
+// Silences a few frames after the last one written, so that an end noticed
+// a tick late plays silence, not old data. Only frames far ahead of the play
+// cursor (which is about a half behind the writer) are touched.
+void silenceAhead(Mp3State& s) {
+  constexpr std::uint32_t kSilentFrames = 4;
+  std::uint32_t at = static_cast<std::uint32_t>(s.writeHalf) * s.halfBytes + s.writeOffset;
+  std::uint32_t left = std::min(kSilentFrames * s.frameBytes, s.bufferBytes);
+  while (left > 0) {
+    const std::uint32_t n = std::min(left, s.bufferBytes - at);
+    std::memset(s.bufferMemory + at, 0, n);
+    s.buffer->unlock(s.bufferMemory + at, n, nullptr, 0);
+    left -= n;
+    at = (at + n) % s.bufferBytes;
+  }
 }
 
 // Fills the first half from the loaded frame on (up to 32 frames) and leaves
@@ -209,7 +217,7 @@ void frameTick(Mp3State* sp) {
     return;
   }
   decodeIntoHalf(s);
-  if (!nextHeader(s)) silenceRestOfHalf(s);
+  if (!nextHeader(s)) silenceAhead(s);
 }
 
 void stopTimer(Mp3State& s) {
