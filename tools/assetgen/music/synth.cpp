@@ -99,7 +99,7 @@ void hat(const Note& n, Writer& w, uint64_t seed, double tau) {
       metal += ph[k] < 0.5 ? 0.25 : -0.25;
     }
     const double v = hp2.process(hp1.process(rng.bipolar() * 0.8 + metal * 0.5));
-    w.put(i, v * std::min(1.0, t / 0.0005) * std::exp(-t / tau) * n.velocity * 1.3);
+    w.put(i, v * std::min(1.0, t / 0.0005) * std::exp(-t / tau) * n.velocity * 2.6);
   }
 }
 
@@ -182,7 +182,7 @@ void pad(const Note& n, Writer& w, uint64_t seed) {
       l += s * gl[v];
       r += s * gr[v];
     }
-    const double env = gateEnv(i, attack, n.length, release) * 0.22 * n.velocity;
+    const double env = gateEnv(i, attack, n.length, release) * 0.15 * n.velocity;
     w.putStereo(i, lpL.process(l).low * env, lpR.process(r).low * env);
   }
 }
@@ -216,11 +216,11 @@ void lead(const Note& n, Writer& w) {
     p1 -= std::floor(p1);
     p2 += dt2;
     p2 -= std::floor(p2);
-    if ((i & 15) == 0) lp.set(R, 1600 + 2200 * std::exp(-t / 0.15), 0.2);
+    if ((i & 15) == 0) lp.set(R, 2400 + 2600 * std::exp(-t / 0.15), 0.2);
     // A 30 % pulse averages -0.4: add it back so the lead carries no DC.
     const double s = 0.6 * (dsp::squareAt(p1, dt1, 0.3) + 0.4) + 0.5 * dsp::sawAt(p2, dt2);
     const double env = gateEnv(i, frames(0.012), n.length, release) * (0.8 + 0.2 * std::exp(-t / 0.1));
-    w.put(i, lp.process(s).low * env * 0.35 * n.velocity);
+    w.put(i, lp.process(s).low * env * 0.55 * n.velocity);
   }
 }
 
