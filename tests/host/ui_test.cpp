@@ -134,11 +134,18 @@ TEST_F(UiTest, AltF4ClosesAndAltEnterTogglesFullscreen) {
   ASSERT_EQ(input::readKeyboard(keys), kOk);
   EXPECT_EQ(keys[28], 0);  // the game never sees that Enter
   test::key(62, true);     // F4
+  test::key(62, false);    // all released before the loop gets to them
+  test::key(56, false);
   drain();
   ASSERT_GE(gSeen.size(), 2u);
   EXPECT_EQ(gSeen[0].msg, kMsgSysKeyDown);
   EXPECT_EQ(gSeen[0].w, kVkAlt);
   EXPECT_EQ(messages(kMsgSysKeyDown).size(), 2u);
+  const auto f4 = std::find_if(gSeen.begin(), gSeen.end(),
+                               [](const Seen& m) { return m.msg == kMsgSysKeyDown && m.w == kVkF1 + 3; });
+  ASSERT_NE(f4, gSeen.end());
+  EXPECT_EQ(keyCodeOf(f4->l), 62);
+  EXPECT_TRUE(f4->l & kKeyAltFlag);
   EXPECT_EQ(messages(WM_CLOSE).size(), 1u);
   EXPECT_EQ(messages(WM_DESTROY).size(), 1u);
 }

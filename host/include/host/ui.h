@@ -33,7 +33,7 @@ constexpr uint32_t kMsgSetCursor =
     0x0020;  // mouse moved over the window: answer 1 when the handler set the cursor
 constexpr uint32_t kMsgDrawItem = 0x002B;
 constexpr uint32_t WM_DRAWITEM = kMsgDrawItem;  // w = control id, l = const DrawItem*; answer 1
-constexpr uint32_t kMsgKeyDown = 0x0100;        // w = VKey, l = key code (host::input numbering)
+constexpr uint32_t kMsgKeyDown = 0x0100;  // w = VKey, l = key code (host::input numbering) | kKeyAltFlag
 constexpr uint32_t kMsgKeyUp = 0x0101;
 constexpr uint32_t kMsgSysKeyDown = 0x0104;  // key down while Alt is held, and F10
 constexpr uint32_t kMsgSysKeyUp = 0x0105;
@@ -49,6 +49,13 @@ constexpr uint32_t kMsgRButtonUp = 0x0205;
 constexpr uint32_t kMsgMouseWheel = 0x020A;       // w = signed steps (positive away from the user)
 constexpr uint32_t kMsgUser = 0x0400;             // first value free for the program's own messages
 constexpr uint32_t kMsgRegisteredFirst = 0xC000;  // registerMessage() values start here
+
+// Set in l of key messages when Alt was held as the key moved (the state at
+// the event, not at dispatch).
+constexpr LParam kKeyAltFlag = LParam{1} << 29;
+constexpr uint8_t keyCodeOf(LParam l) {
+  return static_cast<uint8_t>(l & 0xFF);
+}
 
 // Notification codes in the high word of WM_COMMAND's w.
 constexpr uint16_t kNotifyClicked = 0;

@@ -173,7 +173,7 @@ void onKey(uint8_t code, bool down, bool repeat) {
   if (!s.main) return;
   const bool system = alt || code == kCodeF10 || code == kCodeLeftAlt || code == kCodeRightAlt;
   const uint32_t msg = down ? (system ? kMsgSysKeyDown : kMsgKeyDown) : (system ? kMsgSysKeyUp : kMsgKeyUp);
-  postMessage(s.main, msg, vkFromCode(code), code);
+  postMessage(s.main, msg, vkFromCode(code), static_cast<LParam>(code) | (alt ? kKeyAltFlag : 0));
 }
 
 void onMouseMove(int32_t x, int32_t y) {
@@ -472,13 +472,13 @@ void postQuitMessage(int32_t exitCode) {
   s.posted.notify_all();
 }
 
-LResult defaultWindowProc(Hwnd window, uint32_t msg, WParam w, LParam) {
+LResult defaultWindowProc(Hwnd window, uint32_t msg, WParam w, LParam l) {
   switch (msg) {
     case WM_CLOSE:
       destroyWindow(window);
       return 0;
     case kMsgSysKeyDown:
-      if (w == static_cast<WParam>(kVkF1 + 3) && (S().altLeft || S().altRight) && alive(window))
+      if (w == static_cast<WParam>(kVkF1 + 3) && (l & kKeyAltFlag) && alive(window))
         postMessage(window, WM_CLOSE, 0, 0);
       return 0;
     case kMsgSetCursor:
