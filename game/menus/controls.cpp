@@ -69,11 +69,11 @@ void OButton::Draw(const ui::DrawItem* item, Surface* target) {
     // the visible page never shows the bare tile.
     if (Surface* work = workSurface()) {
       tile(backgroundTile, backgroundSurface, work, &rectangle, false);
-      bltFast(rectangle.left, rectangle.top, imageSurface, work, &image, host::video::kBltSrcColorKey);
+      blt(&rectangle, imageSurface, work, &image, host::video::kBltSrcColorKey);
       bltFast(rectangle.left, rectangle.top, work, target, &rectangle, 0);
     }
   }
-  bltFast(rectangle.left, rectangle.top, imageSurface, target, &image, host::video::kBltSrcColorKey);
+  blt(&rectangle, imageSurface, target, &image, host::video::kBltSrcColorKey);
   if (pressed && pressSound) playEffect(SfxButtonDown, 0);
 }
 
@@ -97,8 +97,8 @@ void OCheckBox::Draw(const ui::DrawItem*, Surface* target) {
   if (!target) return;
   if (hasBackgroundTile) tile(backgroundTile, imageSurface, target, &rectangle, false);
   const bool checked = boundByte && *boundByte != 0;
-  bltFast(rectangle.left, rectangle.top, imageSurface, target, checked ? &checkedImage : &uncheckedImage,
-          host::video::kBltSrcColorKey);
+  blt(&rectangle, imageSurface, target, checked ? &checkedImage : &uncheckedImage,
+      host::video::kBltSrcColorKey);
 }
 
 void OCheckBox::Click() {

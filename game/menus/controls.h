@@ -59,7 +59,8 @@ class OButton : public OComCtrl {
           bool pressSound);
 
   // The pressed picture while the button is held (the draw record's selected
-  // state), else the normal one, over the background tile when the screen set
+  // state), else the normal one, fitted to the button's rectangle (so layouts
+  // scale with the screen), over the background tile when the screen set
   // a background surface. Plays SfxButtonDown each time it draws pressed when
   // the press sound is on.
   void Draw(const host::ui::DrawItem* item, Surface* target) override;

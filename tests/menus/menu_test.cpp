@@ -211,6 +211,37 @@ TEST_F(MenuTest, FirstStartShowsFourButtonsOverTheTiledBackground) {
   EXPECT_EQ(page->pixel(5, 5), menuSheet->pixel(5, 605));
 }
 
+TEST_F(MenuTest, At800x600EverythingIsScaled) {
+  menu->Leave();
+  settings.menuWidth = 800;
+  settings.menuHeight = 600;
+  menu->Enter();
+  EXPECT_EQ(display.screenWidth, 800);
+  for (int id : {MenuNewGame, MenuQuit, MenuOptions, MenuHelp})
+    EXPECT_EQ(box(menu->child(id)->rectangle), box(menuButtonRect(800, kMenuButtons[id].slot, 4))) << id;
+  menu->Frame();
+  // Stretched copies: a screen pixel shows a picture pixel next to its
+  // proportional place (the exact rounding of the stretch is the copy's).
+  auto fromNear = [](Surface* page, int x, int y, Surface* sheet, double sx, double sy) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (page->pixel(x, y) == sheet->pixel(static_cast<int>(sx) + dx, static_cast<int>(sy) + dy))
+          return true;
+    return false;
+  };
+  // The emblem on (259,198)-(540,401), the credits strip on (551,573)-(792,592).
+  Surface* game = display.gameBitmap.get();
+  for (int y = 200; y < 400; y += 23) {
+    for (int x = 262; x < 538; x += 19) {
+      const double sx = (x - 259) * 360.0 / 281, sy = 2120 + (y - 198) * 260.0 / 203;
+      if (game->pixel(static_cast<int>(sx), static_cast<int>(sy)) == game->colorKey()) continue;
+      EXPECT_TRUE(fromNear(display.primary, x, y, game, sx, sy)) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(fromNear(display.primary, 791, 591, display.menuBitmap.get(), 306.5, 534));
+  EXPECT_TRUE(fromNear(display.primary, 552, 574, display.menuBitmap.get(), 1, 512));
+}
+
 TEST_F(MenuTest, PressingAButtonShowsThePressedPictureAndReleaseShowsNormal) {
   menu->Frame();
   Rect r = menuButtonRect(1024, kMenuButtons[MenuOptions].slot, 4);

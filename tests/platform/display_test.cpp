@@ -156,6 +156,22 @@ TEST_F(DisplayTest, CopyOntoALostPageRestoresReloadsBlanksAndSkipsTheCopy) {
   EXPECT_EQ(bltFast(0, 0, display.gameBitmap.get(), nullptr, &src, 0), host::E_INVALIDARG);
 }
 
+TEST_F(DisplayTest, FlipAndLockOnALostPageRestoreWithoutActing) {
+  display.device->loseSurfaces();
+  const int page = display.pageIndex;
+  EXPECT_EQ(flip(), host::kOk);
+  EXPECT_EQ(display.pageIndex, page);  // restored, not flipped
+  EXPECT_FALSE(display.device->surfacesLost());
+  display.device->loseSurfaces();
+  EXPECT_EQ(lock(display.back), host::kOk);
+  EXPECT_EQ(display.lockedSurface, nullptr);  // nothing to draw on this frame
+  bevel({10, 10, 20, 20}, true, 3, 0xFFFF, 0xFFFF, 0);
+  EXPECT_EQ(display.back->pixel(8, 8), 0u);
+  ASSERT_EQ(lock(display.back), host::kOk);
+  EXPECT_EQ(display.lockedSurface, display.back);
+  unlock();
+}
+
 TEST_F(DisplayTest, TilingIsAnchoredAtTheSurfaceOrigin) {
   Surface* sheet = display.gameBitmap.get();
   Rect region{100, 20, 200, 70};  // 100 x 50
