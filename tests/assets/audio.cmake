@@ -9,3 +9,8 @@ bv_test(audio_score_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_score_test.cpp ${PROJECT_SOURCE_DIR}/tools/assetgen/music/score.cpp
           ${PROJECT_SOURCE_DIR}/tools/assetgen/music/synth.cpp ${PROJECT_SOURCE_DIR}/tools/assetgen/sound/dsp.cpp)
 target_include_directories(audio_score_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/assetgen)
+bv_test(audio_pieces_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_pieces_test.cpp ${PROJECT_SOURCE_DIR}/tools/assetgen/music/pieces.cpp
+          ${PROJECT_SOURCE_DIR}/tools/assetgen/music/score.cpp ${PROJECT_SOURCE_DIR}/tools/assetgen/music/synth.cpp
+          ${PROJECT_SOURCE_DIR}/tools/assetgen/sound/dsp.cpp)
+target_include_directories(audio_pieces_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/assetgen)

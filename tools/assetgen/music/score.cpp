@@ -72,10 +72,12 @@ double drumVelocity(char ch) {
   return 0.0;
 }
 
+// The pattern's character at a step of the bar; a pattern shorter than the bar is silent after
+// its end (so "X" is one hit on the first step).
 char patternAt(const char* pattern, int step) {
   if (!pattern) return '.';
   const size_t n = std::char_traits<char>::length(pattern);
-  return n == 0 ? '.' : pattern[static_cast<size_t>(step) % n];
+  return static_cast<size_t>(step) < n ? pattern[step] : '.';
 }
 
 // Number of steps a note at `step` lasts: itself plus the '-' that follow it in the bar.

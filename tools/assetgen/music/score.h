@@ -1,7 +1,8 @@
 // The sequencer: a piece is a list of sections; each section repeats bar patterns over a
 // chord progression. Patterns are short strings so that the pieces read like a score:
 //
-//   drums (kick, snare, hat, crash, toms): 16 steps per bar; '.' nothing, '1'..'9' a hit at
+//   drums (kick, snare, hat, crash, toms): up to 16 steps per bar (a shorter pattern is silent
+//     after its end); '.' nothing, '1'..'9' a hit at
 //     that velocity (n/9), 'x' 0.8, 'X' 1.0; in the hat pattern 'o' is an open hat; in the tom
 //     pattern 'h', 'm', 'l' are the high, middle and low tom;
 //   bass: 16 steps; 'r' chord root, 'R' root an octave up, '3' the chord's third, '5' its fifth,
