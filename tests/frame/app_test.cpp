@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <host/sys.h>
+#include <host/text.h>
 #include <host/ui.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/control.h"
@@ -46,10 +49,16 @@ class TestMenu : public BaseControl {
     ++frames;
     if (frames == actOnFrame && action) action();
   }
+  void Redraw() override { ++redraws; }
+  ui::LResult HandleMessage(ui::Hwnd window, std::uint32_t message, ui::WParam w, ui::LParam l) override {
+    if (message == ui::kMsgUser && onUserMessage) onUserMessage();
+    return BaseControl::HandleMessage(window, message, w, l);
+  }
 
-  int enters = 0, leaves = 0, frames = 0;
+  int enters = 0, leaves = 0, frames = 0, redraws = 0;
   int actOnFrame = 0;
   std::function<void()> action;
+  std::function<void()> onUserMessage;
 };
 
 struct Box {
@@ -66,6 +75,8 @@ class Program : public ::testing::Test {
     dir = tmpl;
     oldDir = fs::current_path();
     fs::current_path(dir);
+    // No sound card is needed; SDL's silent driver stands in.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     resetAppState();
     settings.currentControl = nullptr;
     registerScreen(ScreenId::Menu, &menu);
@@ -166,4 +177,46 @@ TEST_F(Program, DisplayModeFailureWhileRunningEndsTheProgramOnce) {
   ui::destroyWindow(mainWindow());
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(fs::exists("loki.txt"));
+}
+
+TEST_F(Program, NoFrameRunsInTheBackgroundAndReturningRedrawsWhole) {
+  provideSheets();
+  host::text::setSystemFontSmoothing(2);
+  ASSERT_TRUE(startUp(host::Backend::Null));
+  EXPECT_EQ(host::text::systemFontSmoothing(), 0) << "switched off while the game runs";
+
+  int framesWhenLeft = 0, framesWhenBack = 0, redrawsWhenBack = 0;
+  int smoothingAway = -1, smoothingBack = -1;
+  std::thread wakeUp;
+  menu.actOnFrame = 3;
+  menu.action = [&] {
+    // The application goes to the background; a while later a message from
+    // another thread brings it back.
+    ui::test::focus(false);
+    framesWhenLeft = menu.frames;
+    wakeUp = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ui::postMessage(mainWindow(), ui::kMsgUser, 0, 0);
+    });
+  };
+  menu.onUserMessage = [&] {
+    framesWhenBack = menu.frames;
+    redrawsWhenBack = menu.redraws;
+    smoothingAway = host::text::systemFontSmoothing();
+    EXPECT_EQ(appActive(), 0);
+    ui::test::focus(true);
+    menu.actOnFrame = menu.frames + 2;
+    menu.action = [&] {
+      smoothingBack = host::text::systemFontSmoothing();
+      ui::postMessage(mainWindow(), ui::WM_CLOSE, 0, 0);
+    };
+  };
+  EXPECT_EQ(runMainLoop(), 0);
+  wakeUp.join();
+  EXPECT_EQ(framesWhenBack, framesWhenLeft) << "a Frame ran in the background";
+  EXPECT_GT(menu.frames, framesWhenBack);
+  EXPECT_EQ(menu.redraws, redrawsWhenBack + 1) << "the whole screen is drawn again on return";
+  EXPECT_EQ(smoothingAway, 2) << "the desktop's setting while in the background";
+  EXPECT_EQ(smoothingBack, 0);
+  EXPECT_EQ(host::text::systemFontSmoothing(), 2) << "restored at the end";
 }
