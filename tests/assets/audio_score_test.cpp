@@ -136,4 +136,19 @@ TEST(AudioScore, LoopRenderWrapsWithoutASeamAndFillsExactlyItsLength) {
   EXPECT_GT(head / 2000, 1e-3);
 }
 
+TEST(AudioScore, APatternShorterThanABarPlaysOnlyItsOwnSteps) {
+  Song s = oneBar(Scale::Minor, 57);
+  s.sections = {{.bars = 1, .chords = {"Am"}, .kick = "X"}};
+  const StereoBuffer b = renderSong(s);
+  auto energy = [&](double from, double to) {
+    double e = 0;
+    for (size_t i = static_cast<size_t>(from * kRate); i < static_cast<size_t>(to * kRate); ++i)
+      e += b.left[i] * b.left[i];
+    return e;
+  };
+  // One kick at the start of the four-second bar, nothing on the later steps.
+  EXPECT_GT(energy(0, 0.5), 1.0);
+  EXPECT_LT(energy(1.0, 4.0), energy(0, 0.5) * 1e-4);
+}
+
 }  // namespace
