@@ -9,9 +9,11 @@
 #pragma once
 
 #include <host/sys.h>
+#include <host/text.h>
 #include <host/video.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host::ui {
@@ -201,6 +203,9 @@ Point cursorPos();
 enum class ControlKind {
   Button,    // owner-drawn push button
   CheckBox,  // owner-drawn button used as a check box (the owner keeps the value)
+  Edit,      // one-line text field painted by this layer (see createEdit)
+  Combo,     // drop-down list painted by this layer (see createCombo)
+  ScrollBar, // horizontal scroll bar painted by this layer (see createScrollBar)
 };
 
 // Creates a visible child control of `parent` at (0,0) with size 0 x 0 (so it
@@ -225,6 +230,118 @@ bool isPressed(Hwnd control);
 // one WM_DRAWITEM, sent to the parent's procedure.
 
 // ---------------------------------------------------------------------------
+// Controls painted by this layer: edits, drop-down combo boxes, horizontal
+// scroll bars. They are drawn into the display's overlay (host::video), which
+// is composited over whichever page is shown, so a flip never hides them.
+// Before painting, an edit or a combo's closed field asks its parent for
+// colours with WM_CTLCOLOREDIT, an open combo list with WM_CTLCOLORLISTBOX
+// (l = ColorRequest*; an answer of 0 or -1 keeps black text on white).
+// Notifications are sent (not posted) to the parent; the parent may destroy
+// the control from inside them.
+
+constexpr uint32_t WM_CTLCOLOREDIT = 0x0133;
+constexpr uint32_t WM_CTLCOLORLISTBOX = 0x0134;
+
+// Combo notifications (high word of WM_COMMAND's w); never 0, which is a click.
+constexpr uint16_t kNotifySelChange = 1;  // the selection changed by the user
+constexpr uint16_t kNotifyDropDown = 7;   // the list is about to open
+constexpr uint16_t kNotifyCloseUp = 8;    // the list closed
+// Edit notification: the text changed by the user.
+constexpr uint16_t kNotifyEditChange = 0x0300;
+
+// WM_HSCROLL: w = makeWParam(request, position), l = the scroll bar. The bar
+// never moves itself (only its thumb image follows a drag): the parent reads
+// the request and writes the new position with scrollSetPos.
+constexpr uint32_t SB_LINELEFT = 0;
+constexpr uint32_t SB_LINERIGHT = 1;
+constexpr uint32_t SB_PAGELEFT = 2;
+constexpr uint32_t SB_PAGERIGHT = 3;
+constexpr uint32_t SB_THUMBPOSITION = 4;  // the thumb was released at the position
+constexpr uint32_t SB_THUMBTRACK = 5;     // the thumb is dragged to the position
+constexpr uint32_t SB_ENDSCROLL = 8;      // after every release of the mouse button
+// Arrows and page areas repeat while held: first after this delay, then at
+// this interval.
+constexpr uint32_t kScrollRepeatDelayMs = 350;
+constexpr uint32_t kScrollRepeatMs = 50;
+
+// Colours of one paint, filled in by the parent's answer.
+struct ColorRequest {
+  Hwnd control = nullptr;
+  text::Rgb text{0, 0, 0};
+  text::Rgb back{255, 255, 255};
+};
+
+// Edit styles.
+constexpr uint32_t kEditAutoHScroll = 1;  // scroll sideways instead of refusing text past the width
+constexpr uint32_t kEditNumber = 2;       // digits only
+constexpr uint32_t kEditCenter = 4;       // text centred
+constexpr uint32_t kEditReadOnly = 8;
+// Characters an edit holds at most (a settings text field with its zero).
+constexpr size_t kEditMaxChars = 254;
+
+// An edit: text of Latin-1 (cp1252) printable characters. A click focuses it
+// and places the caret; dragging, Shift with Left/Right/Home/End and Ctrl+A
+// select; Backspace and Delete erase. Characters that are not Latin-1 or
+// not printable, non-digits under kEditNumber, characters beyond
+// kEditMaxChars and, without kEditAutoHScroll, characters that would not fit
+// the field's width are refused. Keys the edit does not use (Enter, Esc,
+// Tab, function keys...) reach the main window as usual.
+Hwnd createEdit(Hwnd parent, uint32_t id, uint32_t style);
+// A drop-down list: a closed field showing the selection; a click on it (or
+// Alt+Down, F4) opens the list below it (above when there is no room), a
+// click on an item selects it and closes, a click anywhere else closes the
+// list and does nothing else. Keys while focused and closed: Up, Down, Home,
+// End move the selection; while open they move the highlight, Enter accepts
+// and Esc cancels. Opening sends kNotifyDropDown, closing kNotifyCloseUp,
+// then a changed selection kNotifySelChange. The control's height is the
+// field plus the largest list.
+Hwnd createCombo(Hwnd parent, uint32_t id);
+// A horizontal scroll bar with arrows at both ends, page areas and a thumb
+// that can be dragged. It takes no keyboard focus.
+Hwnd createScrollBar(Hwnd parent, uint32_t id);
+
+// Font of an edit or combo (not owned; nullptr = a default face); with
+// `redraw` it is painted again.
+void setFont(Hwnd control, text::Font* font, bool redraw);
+// Edit text (cp1252); setText cuts it to kEditMaxChars and moves the caret to
+// the end. getText returns at most maxChars - 1 characters (the window-text
+// query with a buffer of maxChars).
+void setText(Hwnd control, std::string_view cp1252);
+std::string getText(Hwnd control, size_t maxChars);
+// Selection of an edit as [start, end) character indices, caret at `end`.
+void editSetSelection(Hwnd control, int32_t start, int32_t end);
+void editGetSelection(Hwnd control, int32_t& start, int32_t& end);
+// First character shown (sideways scrolling of an auto-scrolling edit).
+int32_t editFirstVisible(Hwnd control);
+
+// Combo items and selection (-1 = none).
+int32_t comboAdd(Hwnd control, std::string_view cp1252);
+int32_t comboCount(Hwnd control);
+void comboSetSel(Hwnd control, int32_t index);
+int32_t comboGetSel(Hwnd control);
+bool comboIsOpen(Hwnd control);
+// Height of the closed field in pixels (default 20), the rest of the
+// rectangle is room for the list.
+void comboSetFieldHeight(Hwnd control, int32_t height);
+// Screen rectangle of the open list (empty when closed), and of one item.
+video::Rect comboListRect(Hwnd control);
+
+// Scroll bar range, page and position. The position is always kept within
+// [min, max - max(page - 1, 0)], also after a change of range or page.
+struct ScrollInfo {
+  int32_t min = 0, max = 0, pos = 0, page = 0;
+};
+void scrollSetRange(Hwnd control, int32_t min, int32_t max, bool redraw);
+void scrollSetPage(Hwnd control, int32_t page, bool redraw);
+void scrollSetPos(Hwnd control, int32_t pos, bool redraw);
+ScrollInfo scrollGet(Hwnd control);
+// Where a scroll bar is painted: arrows, track and thumb, in screen pixels.
+struct ScrollParts {
+  video::Rect leftArrow, rightArrow, thumb;
+};
+ScrollParts scrollParts(Hwnd control);
+
+// ---------------------------------------------------------------------------
 // Test injection: events that run through the same translation as SDL's
 // (null back end, or alongside SDL).
 namespace test {
@@ -236,6 +353,11 @@ void key(uint8_t keyCode, bool down);
 void focus(bool gained);
 // The window manager's close button.
 void closeRequest();
+// Text typed while an edit has the focus (UTF-8, as text input delivers it).
+void typeText(std::string_view utf8);
+// Paints the controls that changed into the display's overlay now (the
+// message loop does it when its queue runs dry).
+void paintControls();
 // Destroys every window and clears the queue (between tests).
 void reset();
 }  // namespace test

@@ -17,6 +17,7 @@
 
 #include "../sys/sdl_support.h"
 #include "../video/video_internal.h"
+#include "widgets.h"
 
 namespace host::ui {
 
@@ -100,6 +101,7 @@ void drawControl(Window* c, uint32_t action) {
   if (!alive(c) || !alive(c->parent)) return;
   if (c->rect.width() <= 0 || c->rect.height() <= 0) return;
   c->invalid = false;
+  if (detail::isSelfPainted(c->kind)) return;  // painted by this layer, not by the parent
   DrawItem item;
   item.controlId = c->id;
   item.itemId = -1;
@@ -171,6 +173,7 @@ void onKey(uint8_t code, bool down, bool repeat) {
   }
   if (!repeat) input::keyEvent(code, down);
   if (!s.main) return;
+  if (detail::widgetKey(code, down)) return;  // used by the focused edit or combo
   const bool system = alt || code == kCodeF10 || code == kCodeLeftAlt || code == kCodeRightAlt;
   const uint32_t msg = down ? (system ? kMsgSysKeyDown : kMsgKeyDown) : (system ? kMsgSysKeyUp : kMsgKeyUp);
   postMessage(s.main, msg, vkFromCode(code), static_cast<LParam>(code) | (alt ? kKeyAltFlag : 0));
@@ -179,6 +182,7 @@ void onKey(uint8_t code, bool down, bool repeat) {
 void onMouseMove(int32_t x, int32_t y) {
   State& s = S();
   s.mouse = {x, y};
+  if (detail::widgetMouseMove(x, y)) return;
   if (Window* c = capturedControl()) {
     const bool in = inside(c->rect, x, y);
     if (in != c->pressed) {
@@ -196,6 +200,7 @@ void onMouseButton(bool left, bool down, int32_t x, int32_t y) {
   State& s = S();
   s.mouse = {x, y};
   if (!s.main) return;
+  if (detail::widgetMouseButton(left, down, x, y, left && down ? controlAt(x, y) : nullptr)) return;
   if (left) {
     if (down) {
       if (Window* c = controlAt(x, y)) {
@@ -246,6 +251,9 @@ void pumpSdlEvent(const SDL_Event& e) {
       if (s.main)
         postMessage(s.main, kMsgMouseWheel, static_cast<WParam>(static_cast<intptr_t>(e.wheel.y)), 0);
       break;
+    case SDL_TEXTINPUT:
+      detail::widgetText(e.text.text);
+      break;
     case SDL_QUIT:
       onClose();
       break;
@@ -289,6 +297,7 @@ void idleWork() {
       if (c->invalid) due.push_back(c);
     for (Window* c : due) drawControl(c, kDrawEntire);
   }
+  detail::widgetsIdle();
   if (auto* d = video::Display::current()) d->presentIfDirty();
 }
 
@@ -508,6 +517,7 @@ void destroyWindow(Hwnd window) {
     auto& siblings = window->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
   }
+  detail::widgetDestroyed(window);
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.live.erase(window);
@@ -616,6 +626,7 @@ video::Rect windowRect(Hwnd window) {
 }
 
 void invalidate(Hwnd window) {
+  if (alive(window) && detail::isSelfPainted(window->kind)) return detail::widgetInvalidate(window);
   if (alive(window) && !window->isMain && window->rect.width() > 0 && window->rect.height() > 0)
     window->invalid = true;
 }
@@ -644,6 +655,7 @@ void closeRequest() {
   onClose();
 }
 void reset() {
+  detail::widgetsReset();
   State& s = S();
   if (s.main) {
     // Tear down without calling procedures that may no longer exist.

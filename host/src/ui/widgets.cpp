@@ -1,0 +1,330 @@
+// host::ui: the common part of the controls this layer paints itself
+// (edits, combo boxes, scroll bars): their records, the routing of mouse,
+// keys and text to them, and their painting into the display's overlay.
+#include "widgets.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "../sys/sdl_support.h"
+
+namespace host::ui::detail {
+
+namespace {
+
+struct Registry {
+  std::vector<std::pair<Hwnd, std::unique_ptr<Widget>>> widgets;  // creation order = paint order
+  // Records of destroyed controls, freed at the next idle pass: a control may
+  // be destroyed by its parent from inside one of its own notifications.
+  std::vector<std::unique_ptr<Widget>> graveyard;
+  Hwnd capture = nullptr;
+  Hwnd lastFocus = nullptr;
+  bool shift[2] = {}, ctrl[2] = {}, alt[2] = {};
+  bool layoutChanged = false;  // a control went away: the overlay is painted anew
+  bool overlayInUse = false;   // something was painted into the overlay
+  video::Surface* lastOverlay = nullptr;
+  std::vector<video::Rect> lastRects;
+  bool textInput = false;
+};
+
+Registry& R() {
+  static Registry r;
+  return r;
+}
+
+bool inside(const video::Rect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+Widget* popupOwner() {
+  for (auto& [h, w] : R().widgets)
+    if (w->hasPopup()) return w.get();
+  return nullptr;
+}
+
+// Copies a painted 32-bit surface onto the overlay at (x, y), opaque.
+void copyOpaque(const video::Surface& from, video::Surface& overlay, int32_t x, int32_t y) {
+  for (int32_t row = 0; row < from.height(); ++row) {
+    const int32_t oy = y + row;
+    if (oy < 0 || oy >= overlay.height()) continue;
+    const auto* src = reinterpret_cast<const uint32_t*>(from.row(row));
+    auto* dst = reinterpret_cast<uint32_t*>(overlay.row(oy));
+    for (int32_t col = 0; col < from.width(); ++col) {
+      const int32_t ox = x + col;
+      if (ox < 0 || ox >= overlay.width()) continue;
+      dst[ox] = 0xFF000000u | (src[col] & 0xFFFFFFu);
+    }
+  }
+}
+
+void clearOverlay(video::Surface& overlay) {
+  for (int32_t y = 0; y < overlay.height(); ++y)
+    std::fill_n(reinterpret_cast<uint32_t*>(overlay.row(y)), overlay.width(), 0u);
+}
+
+void updateTextInput() {
+  Registry& r = R();
+  Hwnd f = focus();
+  const bool want = f && controlKind(f) == ControlKind::Edit && widgetOf(f);
+  if (want == r.textInput) return;
+  r.textInput = want;
+  if (!host::detail::mainSdlWindow()) return;
+  if (want)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+}  // namespace
+
+Widget* widgetOf(Hwnd window) {
+  if (!window || !isWindow(window)) return nullptr;
+  for (auto& [h, w] : R().widgets)
+    if (h == window) return w.get();
+  return nullptr;
+}
+
+void attachWidget(Hwnd window, std::unique_ptr<Widget> widget) {
+  if (!window) return;
+  R().widgets.emplace_back(window, std::move(widget));
+}
+
+text::Font& defaultFont() {
+  static text::Font font(text::FontSpec{"verdana", 14, 0, 400});
+  return font;
+}
+
+ColorRequest askColors(Hwnd parent, Hwnd control, uint32_t message) {
+  ColorRequest request;
+  request.control = control;
+  const LResult answer = sendMessage(parent, message, 0, reinterpret_cast<LParam>(&request));
+  if (answer == 0 || answer == -1) return ColorRequest{control, {0, 0, 0}, {255, 255, 255}};
+  return request;
+}
+
+bool shiftHeld() {
+  return R().shift[0] || R().shift[1];
+}
+bool ctrlHeld() {
+  return R().ctrl[0] || R().ctrl[1];
+}
+bool altHeld() {
+  return R().alt[0] || R().alt[1];
+}
+
+void setMouseCapture(Hwnd window) {
+  R().capture = window;
+}
+Hwnd mouseCapture() {
+  return R().capture;
+}
+
+void fillRgb(video::Surface& s, const video::Rect& r, text::Rgb c) {
+  const uint32_t p = s.mapRgb(c.r, c.g, c.b);
+  for (int32_t y = std::max(0, r.top); y < std::min(s.height(), r.bottom); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(s.row(y));
+    for (int32_t x = std::max(0, r.left); x < std::min(s.width(), r.right); ++x) row[x] = p;
+  }
+}
+
+bool isSelfPainted(ControlKind kind) {
+  return kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::ScrollBar;
+}
+
+void widgetInvalidate(Hwnd window) {
+  if (Widget* w = widgetOf(window)) w->dirty = true;
+}
+
+bool widgetMouseButton(bool left, bool down, int32_t x, int32_t y, Hwnd topmost) {
+  Registry& r = R();
+  if (down) {
+    // An open list is above everything: a press inside it is the list's, a
+    // press anywhere else only closes it.
+    if (Widget* owner = popupOwner()) {
+      if (left && (owner->ownsPoint(x, y) || inside(windowRect(owner->window), x, y))) {
+        r.capture = owner->window;
+        owner->mouseDown(x, y);
+      } else {
+        owner->focusLost();
+      }
+      return true;
+    }
+    if (!left) return false;
+    Widget* w = widgetOf(topmost);
+    if (!w) return false;
+    if (controlKind(w->window) != ControlKind::ScrollBar) setFocus(w->window);
+    r.capture = w->window;
+    w->mouseDown(x, y);
+    return true;
+  }
+  if (!left || !r.capture) return false;
+  Hwnd captured = std::exchange(r.capture, nullptr);
+  if (Widget* w = widgetOf(captured)) w->mouseUp(x, y);
+  return true;
+}
+
+bool widgetMouseMove(int32_t x, int32_t y) {
+  Registry& r = R();
+  if (Widget* w = widgetOf(r.capture)) {
+    w->mouseMove(x, y);
+    return true;
+  }
+  if (Widget* owner = popupOwner()) {
+    owner->mouseMove(x, y);  // the open list follows the pointer
+    return false;
+  }
+  return false;
+}
+
+bool widgetKey(uint8_t code, bool down) {
+  Registry& r = R();
+  switch (code) {
+    case 42:
+      r.shift[0] = down;
+      break;
+    case 54:
+      r.shift[1] = down;
+      break;
+    case 29:
+      r.ctrl[0] = down;
+      break;
+    case 157:
+      r.ctrl[1] = down;
+      break;
+    case 56:
+      r.alt[0] = down;
+      break;
+    case 184:
+      r.alt[1] = down;
+      break;
+    default:
+      break;
+  }
+  if (!down) return false;
+  Widget* w = widgetOf(focus());
+  return w && w->keyDown(code);
+}
+
+void widgetText(std::string_view utf8) {
+  if (Widget* w = widgetOf(focus())) w->text(utf8);
+}
+
+void widgetDestroyed(Hwnd window) {
+  Registry& r = R();
+  for (auto it = r.widgets.begin(); it != r.widgets.end(); ++it)
+    if (it->first == window) {
+      r.graveyard.push_back(std::move(it->second));
+      r.widgets.erase(it);
+      r.layoutChanged = true;
+      break;
+    }
+  if (r.capture == window) r.capture = nullptr;
+  if (r.lastFocus == window) r.lastFocus = nullptr;
+}
+
+void widgetsReset() {
+  Registry& r = R();
+  r.widgets.clear();
+  r.graveyard.clear();
+  r.capture = r.lastFocus = nullptr;
+  r.layoutChanged = false;
+  r.overlayInUse = false;
+  r.lastOverlay = nullptr;
+  r.lastRects.clear();
+  for (bool* b : {r.shift, r.ctrl, r.alt}) b[0] = b[1] = false;
+  if (r.textInput && host::detail::mainSdlWindow()) SDL_StopTextInput();
+  r.textInput = false;
+}
+
+void widgetsIdle() {
+  Registry& r = R();
+  r.graveyard.clear();
+  const uint32_t now = sys::tickCount();
+  // Timed work may send notifications that destroy controls: walk a copy.
+  std::vector<Hwnd> handles;
+  for (auto& [h, w] : r.widgets) handles.push_back(h);
+  for (Hwnd h : handles)
+    if (Widget* w = widgetOf(h)) w->idle(now);
+
+  Hwnd f = focus();
+  if (f != r.lastFocus) {
+    if (Widget* old = widgetOf(r.lastFocus)) {
+      old->focusLost();
+      old->dirty = true;
+    }
+    if (Widget* now = widgetOf(f)) now->dirty = true;
+    r.lastFocus = f;
+  }
+  updateTextInput();
+
+  video::Display* display = video::Display::current();
+  if (!display || display->mode().width <= 0) return;
+  if (r.widgets.empty() && !r.overlayInUse && !r.layoutChanged) return;
+
+  bool repaint = r.layoutChanged;
+  std::vector<video::Rect> rects;
+  for (auto& [h, w] : r.widgets) {
+    rects.push_back(w->paintRect());
+    repaint = repaint || w->dirty;
+  }
+  repaint = repaint || rects != r.lastRects;
+  video::Surface* overlay = display->overlay();
+  if (!overlay) return;
+  repaint = repaint || overlay != r.lastOverlay;
+  if (!repaint) return;
+
+  r.layoutChanged = false;
+  r.lastOverlay = overlay;
+  r.lastRects = rects;
+  clearOverlay(*overlay);
+  r.overlayInUse = false;
+  handles.clear();
+  for (auto& [h, w] : r.widgets) handles.push_back(h);
+  for (Hwnd h : handles) {
+    Widget* w = widgetOf(h);
+    if (!w) continue;
+    w->dirty = false;
+    const video::Rect rect = w->paintRect();
+    if (rect.width() <= 0 || rect.height() <= 0) continue;
+    video::Surface canvas(rect.width(), rect.height(), 32);
+    w->paint(canvas);
+    copyOpaque(canvas, *overlay, rect.left, rect.top);
+    r.overlayInUse = true;
+  }
+  for (Hwnd h : handles)
+    if (Widget* w = widgetOf(h); w && w->hasPopup()) {
+      const video::Rect rect = w->popupRect();
+      if (rect.width() <= 0 || rect.height() <= 0) continue;
+      video::Surface canvas(rect.width(), rect.height(), 32);
+      w->paintPopup(canvas);
+      copyOpaque(canvas, *overlay, rect.left, rect.top);
+      r.overlayInUse = true;
+    }
+  display->markFrontDirty();
+}
+
+}  // namespace host::ui::detail
+
+namespace host::ui {
+
+namespace test {
+void typeText(std::string_view utf8) {
+  detail::widgetText(utf8);
+}
+void paintControls() {
+  detail::widgetsIdle();
+}
+}  // namespace test
+
+// Helpers every kind shares.
+void setFont(Hwnd control, text::Font* font, bool redraw) {
+  if (detail::Widget* w = detail::widgetOf(control)) {
+    w->font = font;
+    if (redraw) w->dirty = true;
+  }
+}
+
+}  // namespace host::ui
