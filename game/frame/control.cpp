@@ -19,6 +19,37 @@ Surface* controlSurfaceSource() {
   return controlSurface;
 }
 
+// Moves a scroll bar as the user asked: a line is one step, a page the bar's
+// page size, a thumb drag takes the dragged position; other requests (the
+// thumb's release, the end of a scroll) keep the position. The bar keeps the
+// position within its range when it is written back.
+void applyScrollRequest(host::ui::Hwnd bar, host::ui::WParam w) {
+  namespace ui = host::ui;
+  if (!bar || !ui::isWindow(bar)) return;
+  const ui::ScrollInfo info = ui::scrollGet(bar);
+  std::int32_t position = info.pos;
+  switch (ui::loWord(w)) {
+    case ui::SB_LINELEFT:
+      position -= 1;
+      break;
+    case ui::SB_LINERIGHT:
+      position += 1;
+      break;
+    case ui::SB_PAGELEFT:
+      position -= info.page;
+      break;
+    case ui::SB_PAGERIGHT:
+      position += info.page;
+      break;
+    case ui::SB_THUMBTRACK:
+      position = static_cast<std::int16_t>(ui::hiWord(w));
+      break;
+    default:
+      break;
+  }
+  ui::scrollSetPos(bar, position, true);
+}
+
 }  // namespace
 
 BaseControl::BaseControl(int childCount)
@@ -145,6 +176,9 @@ host::ui::LResult BaseControl::HandleMessage(host::ui::Hwnd, std::uint32_t messa
       if (host::ui::hiWord(w) == host::ui::kNotifyClicked)
         if (OComCtrl* c = child(host::ui::loWord(w))) c->Click();
       // The derived handler still sees the command.
+      return -1;
+    case host::ui::WM_HSCROLL:
+      applyScrollRequest(reinterpret_cast<host::ui::Hwnd>(l), w);
       return -1;
     default:
       return -1;

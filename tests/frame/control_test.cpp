@@ -198,3 +198,37 @@ TEST_F(ScreenControls, FullRedrawDrawsOwnerDrawnChildrenAndLeaveDeletesThem) {
   EXPECT_EQ(journal, left);
   EXPECT_EQ(s.child(0), nullptr);
 }
+
+TEST_F(ScreenControls, ScrollRequestsMoveTheBar) {
+  ui::Hwnd window = ui::createMainWindow("Brevorn", &ui::defaultWindowProc, host::Backend::Null);
+  ASSERT_NE(window, nullptr);
+  ui::Hwnd bar = ui::createScrollBar(window, 14);
+  ASSERT_NE(bar, nullptr);
+  // The volume bars' set-up: range 0..23 with a page of 4, so 0..20 reachable.
+  ui::scrollSetRange(bar, 0, 23, false);
+  ui::scrollSetPage(bar, 4, false);
+  ui::scrollSetPos(bar, 10, false);
+  JournalScreen s("S", 0);
+  switchTo(&s);
+  struct Step {
+    std::uint32_t request;
+    std::uint32_t thumb;
+    std::int32_t position;
+  };
+  const Step steps[] = {
+      {ui::SB_LINELEFT, 0, 9},   {ui::SB_LINERIGHT, 0, 10},   {ui::SB_PAGELEFT, 0, 6},
+      {ui::SB_PAGERIGHT, 0, 10}, {ui::SB_THUMBTRACK, 17, 17}, {ui::SB_THUMBPOSITION, 3, 17},
+      {ui::SB_ENDSCROLL, 0, 17}, {ui::SB_PAGERIGHT, 0, 20},   {ui::SB_THUMBTRACK, 0xFFFF, 0},
+      {ui::SB_LINELEFT, 0, 0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(s.HandleMessage(window, ui::WM_HSCROLL, ui::makeWParam(step.request, step.thumb),
+                              reinterpret_cast<ui::LParam>(bar)),
+              -1);
+    EXPECT_EQ(ui::scrollGet(bar).pos, step.position) << "request " << step.request;
+  }
+  // A request without a bar is ignored.
+  EXPECT_EQ(s.HandleMessage(window, ui::WM_HSCROLL, ui::makeWParam(ui::SB_LINELEFT, 0), 0), -1);
+  switchTo(nullptr);
+  ui::test::reset();
+}
