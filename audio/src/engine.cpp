@@ -44,6 +44,7 @@ struct Engine {
 
   std::thread thread;
   std::atomic<int> threadId{0};
+  std::atomic<std::uint64_t> passes{0};
   std::mutex wakeMutex;
   std::condition_variable wakeCv;
   bool wakeFlag = false;
@@ -82,6 +83,7 @@ void serviceMain() {
       if (e.stopFlag) return;
       e.wakeFlag = false;
     }
+    ++e.passes;
     const std::uint32_t h = currentRegistryLock();
     if (h == 0) continue;
     if (host::sys::waitFor(h, 0) != host::sys::kWaitSignalled) continue;
@@ -193,6 +195,10 @@ void runServicePass() {
   if (host::sys::waitFor(h, host::sys::kInfinite) != host::sys::kWaitSignalled) return;
   visitSlots();
   host::sys::releaseMutex(h);
+}
+
+std::uint64_t servicePassCount() {
+  return engine().passes.load();
 }
 
 void setServiceThreadEnabled(bool enabled) {

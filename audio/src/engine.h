@@ -88,6 +88,8 @@ void wakeService();
 // Runs one service pass on the calling thread, waiting for the registry lock
 // (tests that step the device and the clock themselves).
 void runServicePass();
+// Passes the service thread has made since the process started (tests).
+std::uint64_t servicePassCount();
 // Test seam: whether Init starts the service thread (default true).
 void setServiceThreadEnabled(bool enabled);
 

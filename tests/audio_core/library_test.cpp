@@ -5,9 +5,11 @@
 #include <host/sound.h>
 #include <korvax1x.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine.h"
 #include "rig.h"
@@ -247,4 +249,31 @@ TEST(Library, SharedLibraryExportsOnlyTheInterface) {
   EXPECT_EQ(dlsym(lib, "_ZN2kx8setErrorEP7KORVAX1jj"), nullptr);  // internal
   EXPECT_EQ(dlsym(lib, "_ZN2kx14runServicePassEv"), nullptr);
   dlclose(lib);
+}
+
+TEST(Library, ServiceThreadSleepsWhenThereIsNothingToDo) {
+  auto* k = static_cast<KORVAX1*>(KX_GetInterface(KX_INTERFACE_VERSION));
+  ASSERT_EQ(k->Init(0), 1);
+  host::sound::Device* d = nullptr;
+  ASSERT_EQ(host::sound::Device::createNull(host::sound::Device::NullMode::RealTime, &d), host::kOk);
+  k->DirectSound = d;
+  auto file = WavBuilder().fmt(1, 2000, 16).data(std::vector<std::uint8_t>(2000 * 2 * 4)).done();
+  auto* s = static_cast<WAVSTREAM1*>(k->GetStreamInterface(KX_STREAM_WAV));
+  s->Mode = KX_MODE_DEVICE;
+  s->Source = KX_SOURCE_MEMORY;
+  s->SourceData = file.data();
+  s->SourceSize = static_cast<std::uint32_t>(file.size());
+  s->EndFlags = KX_STREAMING | KX_END_LOOP;
+  ASSERT_EQ(s->Initialize(), 1);
+  ASSERT_EQ(s->Play(), 1);
+  // A thread spinning on the registry makes thousands of passes in half a
+  // second; this one wakes when a segment starts and otherwise every 50 ms.
+  const std::uint64_t before = kx::servicePassCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::uint64_t passes = kx::servicePassCount() - before;
+  EXPECT_LT(passes, 40u);
+  EXPECT_GT(passes, 0u);
+  s->Kill();
+  k->ShutDown();
+  delete k;
 }
