@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/log.h"
+#include "platform/music.h"
 
 namespace snd = host::sound;
 
@@ -305,7 +306,7 @@ bool initSound(const void* window) {
     for (int id = 0; id < kEffectCount; ++id) effects.objects[id] = createSoundObject(kEffectTable[id]);
   }
   writeLog("KX init aloitettu");
-  return true;
+  return startMusicPlayer(effects.device);
 }
 
 host::sound::Device* soundDevice() {
@@ -389,4 +390,5 @@ void releaseSound() {
     effects.device->release();
     effects.device = nullptr;
   }
+  shutdownMusicPlayer();
 }

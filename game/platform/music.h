@@ -10,9 +10,14 @@
 // shutdownMusicPlayer(): it then does nothing and reports failure.
 #pragma once
 
-namespace host {
-class SoundDevice;
+#include <cstdint>
+#include <string>
+
+namespace host::sound {
+class Device;
 }
+class MP3STREAM1;
+class FileList;
 
 // Start-up (music half of start-up step 13, called by initSound after the
 // effects): gets the audio library object, initialises it, hands it the game's
@@ -20,7 +25,7 @@ class SoundDevice;
 // and scans the music folder for "*.mp3". Returns false when the library cannot
 // be obtained or initialised; start-up then fails with
 // "Failed to initialize soundsystem.".
-bool startMusicPlayer(host::SoundDevice* directSound);
+bool startMusicPlayer(host::sound::Device* directSound);
 
 // Shutdown (called by releaseSound): kills every loaded stream, frees the
 // channels and shuts the library down, which also releases the sound device
@@ -67,3 +72,25 @@ void rescanMusicFolder();
 
 // True while the main music (an MP3 track or the menu loop) plays.
 bool isMusicOn();
+
+// The level of the looping menu sound for a music level v in 0..20, in
+// hundredths of a decibel: 90 - 90 e^((20 - v) / 5) truncated toward zero
+// (0 at 20, -575 at 10, -4823 at 0).
+std::int32_t loopLevel(float v);
+
+// ---- inspection, for tests -------------------------------------------------
+
+// A channel's state: 0 is the main channel, 1..9 the jingle channels.
+struct MusicChannelInfo {
+  bool loaded = false;
+  bool playing = false;
+  float currentVolume = 0.0f;
+  float targetVolume = 0.0f;
+  std::string fileName;  // of the loaded file
+  MP3STREAM1* stream = nullptr;
+};
+MusicChannelInfo musicChannelInfo(int channel);
+// Jingle channels counted as sounding.
+int musicJingleCount();
+// The current track list (none before start-up).
+const FileList* musicTrackList();
