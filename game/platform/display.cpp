@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "frame/control.h"
+
 DisplayState display;
 
 namespace {
@@ -83,6 +85,8 @@ bool applyDisplayMode(int32_t width, int32_t height, int32_t depth) {
     return false;
   const bool depthChanged = chosen.depth != display.depth;
   if (!setDisplayMode(width, height, depth)) return false;
+  // The pages are new: owner-drawn controls paint on the new back page.
+  controlSurface = display.back;
   if (depthChanged) {
     display.gameBitmap.reset();
     display.menuBitmap.reset();
@@ -260,5 +264,8 @@ void drawLoadingText(host::text::Font& font) {
   const uint32_t format = host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine;
   host::text::drawText(*display.primary, "Loading...", screen, font, {220, 160, 60}, format);
   host::text::drawText(*display.back, "Loading...", screen, font, {220, 160, 60}, format);
+  // Shown at once: the rest of start-up runs before the message loop would
+  // present it.
   display.device->markFrontDirty();
+  display.device->presentIfDirty();
 }

@@ -286,4 +286,33 @@ TEST_F(DisplayTest, TexturedTextShowsTheTextureInTheGlyphsOnly) {
   EXPECT_EQ(display.back->pixel(200, 220), background);
 }
 
+TEST_F(DisplayTest, GroupFrameDrawsAGrooveAndItsLabelOverATileStrip) {
+  ASSERT_TRUE(applyDisplayMode(1024, 768, 32));
+  Surface* label = display.menuBitmap.get();
+  const uint32_t grey = makeColor(100, 100, 100);
+  fillRect(nullptr, display.back, grey);
+  ASSERT_EQ(lock(display.back), host::kOk);
+  const Rect labelRect{40, 0, 80, 20};  // left half keyed (cyan), right half opaque
+  const Rect tileRect{100, 50, 150, 80};
+  groupFrame({100, 100, 300, 200}, label, &labelRect, tileRect, 2, 0, 0, 40);
+  EXPECT_EQ(display.lockedSurface, display.back);  // locked again afterwards
+  unlock();
+  // Sunken outside the edge, raised inside it.
+  EXPECT_EQ(display.back->pixel(98, 150), makeColor(60, 60, 60));
+  EXPECT_EQ(display.back->pixel(100, 150), makeColor(140, 140, 140));
+  EXPECT_EQ(display.back->pixel(301, 150), makeColor(140, 140, 140));
+  EXPECT_EQ(display.back->pixel(298, 150), makeColor(60, 60, 60));
+  EXPECT_EQ(display.back->pixel(200, 150), grey);
+  // Label on (120,90)-(160,110) over a strip (110,90)-(170,110) of the tile.
+  for (int y = 90; y < 110; ++y)
+    for (int x = 110; x < 170; ++x) {
+      const uint32_t tilePixel = label->pixel(100 + x % 50, 50 + y % 30);
+      const bool onLabel = x >= 120 && x < 160;
+      const uint32_t labelPixel = onLabel ? label->pixel(40 + x - 120, y - 90) : 0;
+      const uint32_t expected = onLabel && labelPixel != label->colorKey() ? labelPixel : tilePixel;
+      ASSERT_EQ(display.back->pixel(x, y), expected) << x << "," << y;
+    }
+  EXPECT_EQ(display.back->pixel(109, 95), grey);
+}
+
 }  // namespace
