@@ -27,11 +27,13 @@ std::vector<Named> allPieces() {
   return pieces;
 }
 
-std::vector<std::string> words(const std::string& s) {
+// Words of a chord list or a melody; '|' separates bars wherever it stands.
+std::vector<std::string> words(std::string s) {
+  for (char& c : s)
+    if (c == '|') c = ' ';
   std::istringstream in(s);
   std::vector<std::string> w;
-  for (std::string x; in >> x;)
-    if (x != "|") w.push_back(x);
+  for (std::string x; in >> x;) w.push_back(x);
   return w;
 }
 
@@ -55,6 +57,10 @@ int melodyPc(const std::string& tok, const Song& s) {
   int acc = 0;
   if (tok[0] == '#') acc = 1, ++i;
   if (tok[0] == 'b') acc = -1, ++i;
+  if (i >= tok.size() || tok[i] < '1' || tok[i] > '7') {
+    ADD_FAILURE() << "not a note: " << tok;
+    return -1;
+  }
   const int degree = tok[i] - '1';
   const int semis = (s.scale == Scale::Major ? kMajor : kMinor)[static_cast<size_t>(degree)] + acc;
   return ((s.tonic + semis) % 12 + 12) % 12;

@@ -95,27 +95,39 @@ int scaleSemitones(Scale scale, int degreeIndex) {
   return octave * 12 + (scale == Scale::Major ? kMajor : kMinor)[idx];
 }
 
-// A melody token as a semitone offset from the melody's tonic; false for '-', '.', '|'.
+// A melody token as a semitone offset from the melody's tonic; false for a hold ('-') or a rest
+// ('.'). Anything else that is not a note is an error in the score.
 bool parseMelodyToken(const std::string& tok, Scale scale, int& semitones) {
+  if (tok == "-" || tok == ".") return false;
   size_t i = 0;
   int accidental = 0;
-  if (tok[i] == '#')
-    accidental = 1, ++i;
-  else if (tok[i] == 'b')
-    accidental = -1, ++i;
-  if (i >= tok.size() || tok[i] < '1' || tok[i] > '7') return false;
+  if (tok[i] == '#') {
+    accidental = 1;
+    ++i;
+  } else if (tok[i] == 'b') {
+    accidental = -1;
+    ++i;
+  }
+  if (i >= tok.size() || tok[i] < '1' || tok[i] > '7') throw std::invalid_argument("bad melody token " + tok);
   int degree = tok[i] - '1';
-  ++i;
-  for (; i < tok.size(); ++i) {
-    if (tok[i] == '\'')
+  for (++i; i < tok.size(); ++i) {
+    if (tok[i] == '\'') {
       degree += 7;
-    else if (tok[i] == ',')
+    } else if (tok[i] == ',') {
       degree -= 7;
-    else
+    } else {
       throw std::invalid_argument("bad melody token " + tok);
+    }
   }
   semitones = scaleSemitones(scale, degree) + accidental;
   return true;
+}
+
+// The tokens of a melody; '|' separates bars wherever it stands.
+std::vector<std::string> melodyTokens(std::string melody) {
+  for (char& c : melody)
+    if (c == '|') c = ' ';
+  return splitWords(melody);
 }
 
 class Sequencer {
@@ -261,10 +273,7 @@ class Sequencer {
   }
 
   void renderMelody(const Section& s, int start) {
-    const std::vector<std::string> raw = splitWords(s.melody);
-    std::vector<std::string> toks;
-    for (const std::string& t : raw)
-      if (t != "|") toks.push_back(t);
+    const std::vector<std::string> toks = melodyTokens(s.melody);
     const int melodyTonic = song_.tonic + 12;
     for (size_t i = 0; i < toks.size(); ++i) {
       int semis = 0;
