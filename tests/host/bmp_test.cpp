@@ -175,6 +175,16 @@ TEST(Bmp, MalformedHeadersAreRejected) {
     EXPECT_FALSE(decodeBmp(bytes.data(), bytes.size(), img)) << c.what;
     EXPECT_TRUE(img.rgb.empty()) << c.what;
   }
+  // A 1-bit picture of 16384 x 4096 would fit in 8 MB of file but not in memory.
+  std::vector<std::vector<uint32_t>> wide(1, std::vector<uint32_t>(16384, 0));
+  auto mono = makeBmp(wide, 24);
+  put32(mono, 22, 4096);
+  put16(mono, 28, 1);
+  mono.resize(mono.size() + 16384 / 8 * 4096);
+  Image big;
+  std::string why;
+  EXPECT_FALSE(decodeBmp(mono.data(), mono.size(), big, &why));
+  EXPECT_EQ(why, "too many pixels");
   auto pal = makeBmp(kPicture, 8);
   put32(pal, 46, 257);  // more colours than 8 bits can index
   Image img;

@@ -151,8 +151,10 @@ struct Image {
   int32_t width = 0, height = 0;
   std::vector<uint32_t> rgb;
 };
-// Largest width or height accepted.
+// Largest width or height accepted, and largest number of pixels (so that a
+// small 1-bit file cannot ask for gigabytes once decoded).
 constexpr int32_t kMaxBmpSide = 16384;
+constexpr int64_t kMaxBmpPixels = int64_t{32} << 20;
 // Decodes BMP bytes; false (with a reason in `error` when given) on bad data.
 bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 // Converts a picture to a new off-screen surface with the surface conversion.

@@ -79,6 +79,7 @@ bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string* error)
   const bool topDown = height < 0;
   const int64_t absH = topDown ? -height : height;
   if (width < 1 || absH < 1 || width > kMaxBmpSide || absH > kMaxBmpSide) return fail(error, "bad size");
+  if (width * absH > kMaxBmpPixels) return fail(error, "too many pixels");
   if (compression != 0 && compression != 3) return fail(error, "unsupported compression");
   if (compression == 3 && bpp != 16 && bpp != 32) return fail(error, "bit fields need 16 or 32 bits");
 
