@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "music/score.h"
 
@@ -58,14 +59,14 @@ TEST(AudioScore, MelodyTokensSoundAtTheirScalePitches) {
     double midi;  // expected, melody tonic = key tonic + 12
   };
   const Case cases[] = {
-      {"1", Scale::Minor, 69},   // A4 in A minor
-      {"3", Scale::Minor, 72},   // minor third: C5
-      {"3", Scale::Major, 73},   // major third: C#5
-      {"#7", Scale::Minor, 80},  // raised seventh: G#5
-      {"b6", Scale::Major, 77},  // flat sixth of A major: F5
-      {"7,", Scale::Minor, 67},  // G4, an octave below the seventh
-      {"2'", Scale::Minor, 83},  // B5
-      {"5", Scale::Major, 76},   // E5
+      {"1", Scale::Minor, 69},                             // A4 in A minor
+      {"3", Scale::Minor, 72},                             // minor third: C5
+      {"3", Scale::Major, 73},                             // major third: C#5
+      {"#7", Scale::Minor, 80},                            // raised seventh: G#5
+      {"b6", Scale::Major, 77},                            // flat sixth of A major: F5
+      {"7,", Scale::Minor, 67},                            // G4, an octave below the seventh
+      {"2'", Scale::Minor, 83},                            // B5
+      {"5", Scale::Major, 76},  {"|5", Scale::Major, 76},  // a bar line glued to the note   // E5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
@@ -149,6 +150,14 @@ TEST(AudioScore, APatternShorterThanABarPlaysOnlyItsOwnSteps) {
   // One kick at the start of the four-second bar, nothing on the later steps.
   EXPECT_GT(energy(0, 0.5), 1.0);
   EXPECT_LT(energy(1.0, 4.0), energy(0, 0.5) * 1e-4);
+}
+
+TEST(AudioScore, AMelodyTokenThatIsNoNoteIsRejected) {
+  Song s = oneBar(Scale::Minor, 57);
+  s.sections = {{.bars = 1, .chords = {"Am"}, .melody = "1 - x - . . . ."}};
+  EXPECT_THROW(renderSong(s), std::invalid_argument);
+  s.sections[0].melody = "1 - 8 - . . . .";
+  EXPECT_THROW(renderSong(s), std::invalid_argument);
 }
 
 }  // namespace
