@@ -59,14 +59,15 @@ TEST(AudioScore, MelodyTokensSoundAtTheirScalePitches) {
     double midi;  // expected, melody tonic = key tonic + 12
   };
   const Case cases[] = {
-      {"1", Scale::Minor, 69},                             // A4 in A minor
-      {"3", Scale::Minor, 72},                             // minor third: C5
-      {"3", Scale::Major, 73},                             // major third: C#5
-      {"#7", Scale::Minor, 80},                            // raised seventh: G#5
-      {"b6", Scale::Major, 77},                            // flat sixth of A major: F5
-      {"7,", Scale::Minor, 67},                            // G4, an octave below the seventh
-      {"2'", Scale::Minor, 83},                            // B5
-      {"5", Scale::Major, 76},  {"|5", Scale::Major, 76},  // a bar line glued to the note   // E5
+      {"1", Scale::Minor, 69},   // A4 in A minor
+      {"3", Scale::Minor, 72},   // minor third: C5
+      {"3", Scale::Major, 73},   // major third: C#5
+      {"#7", Scale::Minor, 80},  // raised seventh: G#5
+      {"b6", Scale::Major, 77},  // flat sixth of A major: F5
+      {"7,", Scale::Minor, 67},  // G4, an octave below the seventh
+      {"2'", Scale::Minor, 83},  // B5
+      {"5", Scale::Major, 76},   // E5
+      {"|5", Scale::Major, 76},  // E5 after a bar line glued to it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
