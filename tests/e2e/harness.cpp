@@ -466,8 +466,12 @@ bool Game::start(const std::vector<std::string>& extraEnv) {
 }
 
 bool Game::running() {
-  if (pid_ <= 0) return false;
-  return ::waitpid(pid_, nullptr, WNOHANG) == 0;
+  if (pid_ <= 0 || exited_) return false;
+  int status = 0;
+  if (!tryReap(pid_, status)) return true;
+  exited_ = true;
+  exitStatus_ = status;
+  return false;
 }
 
 unsigned long Game::waitForWindow(Millis limit) {
@@ -480,30 +484,36 @@ unsigned long Game::waitForWindow(Millis limit) {
 
 Image Game::waitForPicture(Millis limit, const std::function<bool(const Image&)>& accept) {
   Image last;
-  bool ok = waitUntil(
+  bool accepted = false;
+  waitUntil(
       [&] {
+        if (!running()) return true;  // nothing more will show
         last = x_.screenshot();
-        return last.valid() && accept(last);
+        accepted = last.valid() && accept(last);
+        return accepted;
       },
       limit, 50ms);
-  return ok ? last : Image{};
+  return accepted ? last : Image{};
 }
 
 bool Game::waitForExit(Millis limit, int& exitCode) {
   if (pid_ <= 0) return false;
-  int status = 0;
-  if (!waitUntil([&] { return tryReap(pid_, status); }, limit, 10ms)) return false;
+  if (!waitUntil([&] { return !running(); }, limit, 10ms)) return false;
+  exitCode = exitCodeOf(exitStatus_);
   pid_ = -1;
-  exitCode = exitCodeOf(status);
+  exited_ = false;
   return true;
 }
 
 void Game::kill() {
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  if (!exited_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
   pid_ = -1;
+  exited_ = false;
 }
 
 bool Game::key(const std::string& keysym) {

@@ -134,6 +134,8 @@ class Game {
   // `extraEnv` entries ("NAME=value") are added (SDL variables only).
   bool start(const std::vector<std::string>& extraEnv = {});
   pid_t pid() const { return pid_; }
+  // True while the process has not ended (an ended one is reaped here and its
+  // exit code kept for waitForExit).
   bool running();
 
   // Waits for the visible top-level window titled "Brevorn"; returns its id, 0 on timeout.
@@ -166,6 +168,8 @@ class Game {
   const Xvfb& x_;
   const Scratch& scratch_;
   pid_t pid_ = -1;
+  bool exited_ = false;  // reaped by running(); the status is kept for waitForExit
+  int exitStatus_ = 0;
   unsigned long window_ = 0;
 };
 
