@@ -296,7 +296,8 @@ void updateMusic() {
       }
     }
   }
-  if (jinglesEnded) p.channels[0].setTarget(musicLevel());
+  // The main music fades back in, unless it is fading out to stop.
+  if (jinglesEnded && !p.fadingOut) p.channels[0].setTarget(musicLevel());
 }
 
 void rescanMusicFolder() {

@@ -231,6 +231,7 @@ TEST(Mp3Stream, DevicePlaybackEqualsTheDecodedPcmAndEndsByItself) {
   ASSERT_GE(at, 0);
   const long start = at - 2 * 44100;
   ASSERT_GE(start, 0);
+  EXPECT_LT(start, 2 * 44100 * 30 / 1000);  // sound within a few ticks of Play
   ASSERT_GE(rig.out.size(), static_cast<std::size_t>(start) + reference.pcm.size());
   EXPECT_TRUE(std::equal(reference.pcm.begin(), reference.pcm.end(), rig.out.begin() + start));
   // It ended once the audio had played (within a few frames), and the rest is silence.

@@ -84,6 +84,7 @@ struct Mp3State : StreamState {
   std::uint64_t playedTicks = 0;  // ticks during which the device buffer played
   bool bufferStarted = false;
   std::uint64_t framesWritten = 0;  // frames whose samples went into the buffer since the last start
+  std::uint64_t framesAhead = 0;    // of them, those written before playing (the first half)
 
   // Memory mode.
   std::thread worker;
@@ -178,6 +179,7 @@ void prefill(Mp3State& s) {
     decodeIntoHalf(s);
     nextHeader(s);
   }
+  s.framesAhead = s.framesWritten;
 }
 
 // One tick of the frame timer (timer thread).
@@ -190,7 +192,9 @@ void frameTick(Mp3State* sp) {
     s.bufferStarted = false;
     return;
   }
-  const double decodedMs = static_cast<double>(s.framesWritten) * s.frameMs;
+  // The pacing counts the frames written since playing started: the half
+  // written ahead before it is the lead the writer keeps over the player.
+  const double decodedMs = static_cast<double>(s.framesWritten - s.framesAhead) * s.frameMs;
   const double elapsedMs = static_cast<double>(s.ticks * s.periodMs);
   if (decodedMs - elapsedMs > static_cast<double>(s.periodMs)) return;
 
@@ -206,7 +210,7 @@ void frameTick(Mp3State* sp) {
   }
   if (s.exhausted) {
     const double playedMs = static_cast<double>(s.playedTicks * s.periodMs);
-    if (playedMs < decodedMs) return;
+    if (playedMs < static_cast<double>(s.framesWritten) * s.frameMs) return;
     if (s.endFlags & KX_END_ERASE) {
       s.buffer->stop();
       s.bufferStarted = false;
