@@ -149,10 +149,10 @@ ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WP
   BaseControl* preGame = screen(ScreenId::PreGame);
   switch (ui::loWord(w)) {
     case MenuNewGame:
-      if (!preGame || !link.startNewMatch) break;  // no pre-game screen yet
+      if (!preGame) break;  // no pre-game screen yet
       Leave();
       if (gameInProgress() && link.endGame) link.endGame();
-      link.startNewMatch();
+      if (link.startNewMatch) link.startNewMatch();
       settings.currentControl = preGame;
       preGame->Enter();
       break;
