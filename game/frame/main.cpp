@@ -5,12 +5,18 @@
 
 #include "frame/app.h"
 #include "frame/control.h"
+#include "menus/keyset.h"
 #include "menus/menu.h"
+#include "menus/options.h"
 
 int main() {
   host::sys::changeToExecutableFolder();
   // The screens live for the whole run.
   static MenuControl menu;
   registerScreen(ScreenId::Menu, &menu);
+  static OptionsControl options;
+  registerScreen(ScreenId::Options, &options);
+  static KeySetControl keySet;
+  registerScreen(ScreenId::KeySet, &keySet);
   return runProgram(host::Backend::Sdl);
 }
