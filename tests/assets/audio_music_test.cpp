@@ -139,7 +139,7 @@ TEST(AudioMusic, JinglesAreMp3DataOfTheirIntendedLength) {
     const char* file;
     double minSeconds, maxSeconds;
   };
-  for (const Case& c : {Case{"snd/museff03.bve", 3.0, 5.5}, Case{"snd/museff01.bve", 8.0, 12.0}}) {
+  for (const Case& c : {Case{"snd/museff03.bve", 3.0, 5.0}, Case{"snd/museff01.bve", 8.0, 12.0}}) {
     SCOPED_TRACE(c.file);
     const Frames f = scanFrames(audio_test::readFile(kGame / c.file));
     ASSERT_TRUE(f.ok) << f.error;
