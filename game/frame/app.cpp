@@ -172,6 +172,8 @@ ui::LResult mainWindowProc(ui::Hwnd window, std::uint32_t message, ui::WParam w,
     }
     case ui::WM_ACTIVATEAPP:
       app.active = int(w);
+      // Effects without sticky focus fall silent while another program is active.
+      if (host::sound::Device* device = soundDevice()) device->setApplicationActive(w != 0);
       if (w) {
         acquireAll();
         if (app.startupComplete) switchFontSmoothingOff();
