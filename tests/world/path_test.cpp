@@ -19,7 +19,8 @@ void serpentine(World& w, std::int32_t cost) {
 }
 
 // Checks that consecutive waypoints are joined by straight lines of passable cells.
-void expectWalkable(World& w, std::int32_t fromCol, std::int32_t fromRow, const std::vector<PathPoint>& path) {
+void expectWalkable(World& w, std::int32_t fromCol, std::int32_t fromRow,
+                    const std::vector<PathPoint>& path) {
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.back(), (PathPoint{-1, -1}));
   PathPoint at{fromCol, fromRow};

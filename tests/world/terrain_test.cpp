@@ -1,8 +1,9 @@
+#include "world/terrain.h"
+
 #include <gtest/gtest.h>
 
 #include "test_objects.h"
 #include "world/factory.h"
-#include "world/terrain.h"
 #include "world_fixture.h"
 
 namespace {
@@ -19,7 +20,9 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pieces(World& w, int col, int
 }
 using Pieces = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-void blast(World& w, int col, int row, int damage) { w.SendToCell(col, row, MsgGroundBlast, nullptr, damage, 0, 0, 0); }
+void blast(World& w, int col, int row, int damage) {
+  w.SendToCell(col, row, MsgGroundBlast, nullptr, damage, 0, 0, 0);
+}
 
 TEST(Walls, CrumbleInThreeStagesWithDamageStartingAgainAtEachStage) {
   Env env;
