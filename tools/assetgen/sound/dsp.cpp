@@ -4,14 +4,6 @@
 
 namespace assetgen::dsp {
 
-double PinkNoise::next() {
-  const double w = rng_.bipolar();
-  b0_ = 0.99765 * b0_ + w * 0.0990460;
-  b1_ = 0.96300 * b1_ + w * 0.2965164;
-  b2_ = 0.57000 * b2_ + w * 1.0526913;
-  return (b0_ + b1_ + b2_ + w * 0.1848) * 0.22;
-}
-
 void Biquad::set(double b0, double b1, double b2, double a0, double a1, double a2) {
   b0_ = b0 / a0;
   b1_ = b1 / a0;

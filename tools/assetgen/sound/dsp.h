@@ -37,17 +37,6 @@ class Rng {
   uint64_t state_;
 };
 
-// Pink-ish noise (Paul Kellett's economy filter over white noise): softer, rumbling hiss.
-class PinkNoise {
- public:
-  explicit PinkNoise(uint64_t seed) : rng_(seed) {}
-  double next();
-
- private:
-  Rng rng_;
-  double b0_ = 0, b1_ = 0, b2_ = 0;
-};
-
 // Second-order IIR section with the usual cookbook designs; coefficients may be changed
 // per sample for sweeps (the state is kept).
 class Biquad {
