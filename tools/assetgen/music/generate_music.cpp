@@ -73,7 +73,7 @@ bool generateMusic(const std::filesystem::path& gameDir) {
     }
     if (!writeFileBytes(gameDir / "snd" / "menuloop.bve", bve)) return false;
     start(loopRotation(loop, 2 * kLoopFrames + kDroppedMp3Frames * kFramesPerMp3Frame),
-          gameDir / "menuloop.mp3", {.kbps = 192, .bitReservoir = false}, true);
+          gameDir / "menuloop.mp3", {.kbps = 256, .bitReservoir = false}, true);
 
     start(toPcm(renderSong(roundOverJingle())), gameDir / "snd" / "museff03.bve", {.kbps = 160}, false);
     start(toPcm(renderSong(victoryJingle())), gameDir / "snd" / "museff01.bve", {.kbps = 160}, false);
