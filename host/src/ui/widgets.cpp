@@ -26,6 +26,7 @@ struct Registry {
   bool layoutChanged = false;  // a control went away: the overlay is painted anew
   bool overlayInUse = false;   // something was painted into the overlay
   video::Surface* lastOverlay = nullptr;
+  video::Mode lastMode;
   std::vector<video::Rect> lastRects;
   bool textInput = false;
 };
@@ -273,7 +274,10 @@ void widgetsIdle() {
   repaint = repaint || rects != r.lastRects;
   video::Surface* overlay = display->overlay();
   if (!overlay) return;
-  repaint = repaint || overlay != r.lastOverlay;
+  // A new mode makes a new (blank) overlay, possibly at the old address.
+  const video::Mode mode = display->mode();
+  repaint = repaint || overlay != r.lastOverlay || !(mode == r.lastMode);
+  r.lastMode = mode;
   if (!repaint) return;
 
   r.layoutChanged = false;
