@@ -25,7 +25,7 @@ class Mp3Encode {
 };
 
 void Mp3EncodeDeleter::operator()(Mp3Encode* job) const {
-  if (!job->finished) finishMp3Encode(*job);
+  if (!job->finished && job->pid > 0) finishMp3Encode(*job);
   delete job;
 }
 
@@ -104,6 +104,7 @@ Mp3Job startMp3Encode(std::vector<int16_t> pcm, const std::filesystem::path& out
 bool finishMp3Encode(Mp3Encode& job) {
   job.finished = true;
   if (job.writer.joinable()) job.writer.join();
+  if (job.pid <= 0) return false;  // never started: there is no child to wait for
   int status = 0;
   while (waitpid(job.pid, &status, 0) < 0) {
     if (errno != EINTR) {
