@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,28 @@ std::vector<std::uint8_t> constantWav(std::int16_t value, std::size_t frames) {
   return b;
 }
 
+// A stereo sine of `hz` lasting `frames`, peak `amplitude`.
+std::vector<std::int16_t> sine(double hz, std::size_t frames, double amplitude) {
+  std::vector<std::int16_t> pcm(frames * 2);
+  for (std::size_t i = 0; i < frames; ++i)
+    pcm[2 * i] = pcm[2 * i + 1] =
+        static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * double(i) / 44100)));
+  return pcm;
+}
+
+// The amplitude of `hz` in the left channel of `out` over `frames` frames
+// from frame `at` (Goertzel).
+double toneLevel(const std::vector<std::int16_t>& out, std::size_t at, std::size_t frames, double hz) {
+  const double w = 2 * M_PI * hz / 44100, c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double s0 = out[2 * (at + i)] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 2 * std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) / double(frames);
+}
+
 class MusicPlayerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -62,6 +85,11 @@ class MusicPlayerTest : public testing::Test {
     ASSERT_TRUE(mp3test::encodeMp3(wav, (files_ / "track.mp3").string(), {"-b", "96"}));
     ASSERT_TRUE(mp3test::writeWav(wav, mp3test::makeSignal(44100, 2, 1.5), 44100, 2));
     ASSERT_TRUE(mp3test::encodeMp3(wav, (files_ / "jingle.mp3").string(), {"-b", "96"}));
+    // Pure tones for listening to the mix: a 440 Hz track, a 1000 Hz jingle.
+    ASSERT_TRUE(mp3test::writeWav(wav, sine(440, 44100 * 4, 12000), 44100, 2));
+    ASSERT_TRUE(mp3test::encodeMp3(wav, (files_ / "tone440.mp3").string(), {"-b", "128"}));
+    ASSERT_TRUE(mp3test::writeWav(wav, sine(1000, 44100 * 3 / 2, 12000), 44100, 2));
+    ASSERT_TRUE(mp3test::encodeMp3(wav, (files_ / "tone1000.mp3").string(), {"-b", "128"}));
   }
   static void TearDownTestSuite() { fs::remove_all(files_); }
 
@@ -260,6 +288,60 @@ TEST_F(MusicPlayerTest, SetMusicVolumeAndRescanFindsNewTracks) {
   EXPECT_EQ(musicChannelInfo(0).fileName, "music/sub/deeper/new.mp3");
   EXPECT_FALSE(playNextTrack("music/none.mp3"));  // cannot be initialised: music stays off
   EXPECT_FALSE(isMusicOn());
+}
+
+// The mixed output of the device, as the menu hears it.
+
+TEST_F(MusicPlayerTest, MixedOutputHasTheMenuLoopWithoutASeamAtItsLevel) {
+  // A loop of exactly 441 periods of a 441 Hz sine: seamless when repeated.
+  const std::vector<std::int16_t> loop = sine(441, 44100, 9000);
+  std::vector<std::uint8_t> wav = constantWav(0, 44100);
+  std::memcpy(wav.data() + 44, loop.data(), loop.size() * 2);
+  writeBytes(dir_ / "snd" / "menuloop.bve", wav);
+  settings.musicVolume = 14;  // loopLevel(14) = -255
+  start();
+  ASSERT_TRUE(playNextTrack(nullptr));
+  run(3000);
+  std::size_t first = 0;
+  while (first < out_.size() && out_[first] == 0) ++first;
+  first -= first % 2;
+  const double gain = std::pow(10.0, loopLevel(14) / 2000.0);
+  ASSERT_LT(first, out_.size() / 2);
+  // The first frame played is the loop's second (sin 0 is silent).
+  const std::size_t start = first / 2 - 1;
+  for (std::size_t i = start; i < start + 2 * 44100 + 1000; ++i)
+    ASSERT_NEAR(out_[2 * i], loop[2 * ((i - start) % 44100)] * gain, 1.5) << "frame " << i;
+}
+
+TEST_F(MusicPlayerTest, MixedOutputHasTheTrackAtTheMusicLevelAndTheJingleDucksIt) {
+  fs::copy_file(files_ / "tone440.mp3", dir_ / "music" / "tone.mp3");
+  fs::copy_file(files_ / "tone1000.mp3", dir_ / "snd" / "museff03.bve", fs::copy_options::overwrite_existing);
+  settings.musicVolume = 10;  // the track at 0.5
+  start();
+  ASSERT_TRUE(playNextTrack(nullptr));
+  run(1000);
+  const std::size_t window = 4410;  // 100 ms
+  const double full = toneLevel(out_, out_.size() / 2 - window, window, 440);
+  EXPECT_NEAR(full, 12000 * 0.5, 12000 * 0.5 * 0.05);
+  ASSERT_TRUE(playJingle("snd/museff03.bve"));
+  const std::size_t jingleAt = out_.size() / 2;
+  run(1100);
+  // A second later the track is down to 0.01 and the jingle at 0.5.
+  const std::size_t ducked = out_.size() / 2 - window;
+  EXPECT_LT(toneLevel(out_, ducked, window, 440), 12000 * 0.012);
+  EXPECT_NEAR(toneLevel(out_, ducked, window, 1000), 12000 * 0.5, 12000 * 0.5 * 0.05);
+  // The fade runs at one full step per second: a quarter second in, the
+  // track (from 0.5) is near 0.25.
+  const double quarter = toneLevel(out_, jingleAt + 44100 / 4 - window / 2, window, 440);
+  EXPECT_GT(quarter, 12000 * 0.15);
+  EXPECT_LT(quarter, 12000 * 0.35);
+  // The jingle ends after 1.5 s; a second later the track is back at its level.
+  run(600);
+  while (musicJingleCount() > 0 && out_.size() / 2 < jingleAt + 4 * 44100) run(10);
+  ASSERT_EQ(musicJingleCount(), 0);
+  run(1100);
+  EXPECT_NEAR(toneLevel(out_, out_.size() / 2 - window, window, 440), 12000 * 0.5, 12000 * 0.5 * 0.05);
+  EXPECT_LT(toneLevel(out_, out_.size() / 2 - window, window, 1000), 12000 * 0.01);
 }
 
 }  // namespace
