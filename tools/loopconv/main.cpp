@@ -24,6 +24,10 @@ constexpr std::uint32_t kStretchBytes = 2396540;  // 599 135 stereo frames
 constexpr std::uint32_t kRiffSize = 36 + kStretchBytes;
 constexpr std::uint32_t kFill = 0x5A17C3E9;  // marks bytes the decode has not written
 
+// Freed when the program ends.
+KORVAX1* gLibrary = nullptr;
+std::uint8_t* gBuffer = nullptr;
+
 int failWith(const char* message) {
   std::fputs(message, stdout);
   std::fflush(stdout);
@@ -78,11 +82,10 @@ bool writeOutput(const std::uint8_t* pcm) {
   return ok;
 }
 
-}  // namespace
-
-int main() {
+int run() {
   auto* kx = static_cast<KORVAX1*>(KX_GetInterface(KX_INTERFACE_VERSION));
   if (!kx) return failWith("Unable to obtain audio interface\n");
+  gLibrary = kx;
   if (kx->Init(KX_INIT_DIRECTSOUND | KX_INIT_PRIMARY_BUFFER) != 1) return failWith("Audio init failure\n");
   auto* stream = static_cast<MP3STREAM1*>(kx->GetStreamInterface(KX_STREAM_MP3));
   if (!stream) {
@@ -103,6 +106,7 @@ int main() {
   if (size < kStretchOffset + kStretchBytes) return failWith("Decoded audio too short\n");
   auto* buffer = static_cast<std::uint8_t*>(std::malloc(size));
   if (!buffer) return failWith("Not enough memory to decode MP3\n");
+  gBuffer = buffer;
   for (std::uint32_t i = 0; i + 4 <= size; i += 4) std::memcpy(buffer + i, &kFill, 4);
 
   stream->Erase();
@@ -131,4 +135,14 @@ int main() {
   kx->ShutDown();
   if (!written) return failWith("Unable to write menuloop.bve\n");
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  const int result = run();
+  // The decode buffer and the library object live to the end of the process.
+  std::free(gBuffer);
+  delete gLibrary;
+  return result;
 }
