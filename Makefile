@@ -39,8 +39,11 @@ test-tsan: deps
 	  "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 	  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	@for t in $(TSAN_TESTS); do echo "== tsan $$t"; \
-	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
+	@# Without address-space randomisation where allowed: ThreadSanitizer needs
+	@# its fixed memory layout on kernels with high mmap randomisation.
+	@run="setarch $$(uname -m) -R"; $$run true 2>/dev/null || run=""; \
+	for t in $(TSAN_TESTS); do echo "== tsan $$t"; \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $$run $(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
 
 fuzz-build: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DBV_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
