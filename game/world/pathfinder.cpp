@@ -8,7 +8,7 @@ namespace {
 // Up, right, down, left, up-right, down-right, down-left, up-left.
 constexpr std::int32_t kStepX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr std::int32_t kStepY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
-constexpr std::int64_t kUnreached = std::numeric_limits<std::int64_t>::max();
+constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint8_t kOpen = 1, kClosed = 2;
 
 bool heapLess(const auto& a, const auto& b) {
@@ -19,9 +19,8 @@ bool heapLess(const auto& a, const auto& b) {
 PathFinder::PathFinder(const std::vector<std::int32_t>& cost, std::int32_t width, std::int32_t height)
     : cost_(cost), width_(width), height_(height) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  distance_.resize(n);
-  parent_.resize(n);
-  state_.resize(n);
+  nodes_.resize(n);
+  buckets_.resize(kBuckets);
 }
 
 bool PathFinder::LineOfSight(std::int32_t a, std::int32_t b) const {
@@ -65,59 +64,84 @@ std::optional<std::vector<PathPoint>> PathFinder::Find(std::int32_t fromX, std::
                                                        bool useHeuristic) {
   const std::int32_t start = fromX + fromY * width_, goal = toX + toY * width_;
   if (start == goal) return std::vector<PathPoint>{{toX - 1, toY - 1}, {-1, -1}};
-  std::fill(distance_.begin(), distance_.end(), kUnreached);
-  std::fill(parent_.begin(), parent_.end(), static_cast<std::int8_t>(-1));
-  std::fill(state_.begin(), state_.end(), std::uint8_t{0});
-  heap_.clear();
-  auto estimate = [&](std::int32_t cell) -> std::int64_t {
-    if (!useHeuristic) return 0;
-    const std::int32_t dx = std::abs(cell % width_ - toX), dy = std::abs(cell / width_ - toY);
-    return 12 * std::min(dx, dy) + 8 * std::abs(dx - dy);
+  if (++search_ == 0) {
+    for (Node& node : nodes_) node.stamp = 0;
+    search_ = 1;
+  }
+  const std::uint32_t search = search_;
+  for (auto& bucket : buckets_) bucket.clear();
+  std::uint32_t lowest = 0;  // priority of the lowest non-empty bucket (or below)
+  std::size_t open = 0;
+  std::int32_t offset[8];
+  for (int dir = 0; dir < 8; ++dir) offset[dir] = kStepX[dir] + kStepY[dir] * width_;
+  auto touch = [&](std::int32_t cell) {
+    Node& node = nodes_[static_cast<std::size_t>(cell)];
+    if (node.stamp != search) node = Node{search, kUnreached, -1, 0};
   };
-  distance_[static_cast<std::size_t>(start)] = 0;
-  heap_.push_back({0, start});
-  while (!heap_.empty() && heap_.front().cell != goal) {
-    std::pop_heap(heap_.begin(), heap_.end(), heapLess<HeapEntry, HeapEntry>);
-    const std::int32_t cell = heap_.back().cell;
-    heap_.pop_back();
-    if (state_[static_cast<std::size_t>(cell)] == kClosed) continue;
-    state_[static_cast<std::size_t>(cell)] = kClosed;
-    const std::int64_t d = distance_[static_cast<std::size_t>(cell)];
-    const std::int32_t cx = cell % width_, cy = cell / width_;
+  auto push = [&](std::uint32_t priority, std::int32_t cell) {
+    if (priority < lowest) priority = lowest;
+    buckets_[priority & (kBuckets - 1)].push_back(cell);
+    ++open;
+  };
+  // Moves `lowest` to the first non-empty bucket; false when nothing is open.
+  auto settle = [&] {
+    if (open == 0) return false;
+    while (buckets_[lowest & (kBuckets - 1)].empty()) ++lowest;
+    return true;
+  };
+  touch(start);
+  touch(goal);
+  nodes_[static_cast<std::size_t>(start)].distance = 0;
+  push(0, start);
+  // The border is impassable, so the neighbours of any cell that is ever
+  // expanded lie inside the array.
+  const std::int32_t* cost = cost_.data();
+  while (settle() && buckets_[lowest & (kBuckets - 1)].back() != goal) {
+    auto& bucket = buckets_[lowest & (kBuckets - 1)];
+    const std::int32_t cell = bucket.back();
+    bucket.pop_back();
+    --open;
+    const std::size_t ci = static_cast<std::size_t>(cell);
+    if (nodes_[ci].state == kClosed) continue;
+    nodes_[ci].state = kClosed;
+    const std::uint32_t d = nodes_[ci].distance;
+    const std::int32_t cx = useHeuristic ? cell % width_ : 0, cy = useHeuristic ? cell / width_ : 0;
     for (int dir = 0; dir < 8; ++dir) {
-      const std::int32_t nx = cx + kStepX[dir], ny = cy + kStepY[dir];
-      if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-      const std::int32_t n = nx + ny * width_;
-      const std::int32_t c = cost_[static_cast<std::size_t>(n)];
-      if (c >= kImpassable || state_[static_cast<std::size_t>(n)] == kClosed) continue;
-      std::int64_t tentative;
+      const std::int32_t n = cell + offset[dir];
+      const std::int32_t c = cost[n];
+      if (c >= kImpassable) continue;
+      std::uint32_t tentative;
       if (dir < 4) {
-        tentative = d + 2 * static_cast<std::int64_t>(c);
+        tentative = d + 2 * static_cast<std::uint32_t>(c);
       } else {
-        if (cost_[static_cast<std::size_t>(nx + cy * width_)] >= kImpassable ||
-            cost_[static_cast<std::size_t>(cx + ny * width_)] >= kImpassable)
+        if (cost[cell + kStepX[dir]] >= kImpassable || cost[cell + kStepY[dir] * width_] >= kImpassable)
           continue;
-        tentative = d + 3 * static_cast<std::int64_t>(c);
+        tentative = d + 3 * static_cast<std::uint32_t>(c);
       }
-      if (tentative < distance_[static_cast<std::size_t>(n)]) {
-        distance_[static_cast<std::size_t>(n)] = tentative;
-        parent_[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(dir);
-        state_[static_cast<std::size_t>(n)] = kOpen;
-        heap_.push_back({tentative + estimate(n), n});
-        std::push_heap(heap_.begin(), heap_.end(), heapLess<HeapEntry, HeapEntry>);
+      touch(n);
+      const std::size_t ni = static_cast<std::size_t>(n);
+      if (nodes_[ni].state == kClosed || tentative >= nodes_[ni].distance) continue;
+      nodes_[ni].distance = tentative;
+      nodes_[ni].parent = static_cast<std::int8_t>(dir);
+      nodes_[ni].state = kOpen;
+      std::uint32_t priority = tentative;
+      if (useHeuristic) {
+        const std::int32_t dx = std::abs(cx + kStepX[dir] - toX), dy = std::abs(cy + kStepY[dir] - toY);
+        priority += static_cast<std::uint32_t>(12 * std::min(dx, dy) + 8 * std::abs(dx - dy));
       }
+      push(priority, n);
     }
   }
-  if (parent_[static_cast<std::size_t>(goal)] < 0) return std::nullopt;
+  if (nodes_[static_cast<std::size_t>(goal)].parent < 0) return std::nullopt;
 
   // Corners from the goal back to the start (the start ends the list as an anchor).
   std::vector<std::int32_t> corners{goal};
   std::int32_t cell = goal;
-  std::int8_t dir = parent_[static_cast<std::size_t>(goal)];
+  std::int8_t dir = nodes_[static_cast<std::size_t>(goal)].parent;
   while (true) {
     const std::int32_t prev = cell - kStepX[dir] - kStepY[dir] * width_;
     if (prev == start) break;
-    const std::int8_t prevDir = parent_[static_cast<std::size_t>(prev)];
+    const std::int8_t prevDir = nodes_[static_cast<std::size_t>(prev)].parent;
     if (prevDir != dir) corners.push_back(prev);
     dir = prevDir;
     cell = prev;

@@ -1,7 +1,8 @@
 // Path search over the bordered cost map: eight directions (straight steps
 // cost 2 x the cell's cost, diagonal 3 x, no cutting of blocked corners), an
 // optional octile estimate, then only the corners of the path are kept and
-// corners that can be skipped in a straight line are dropped.
+// corners that can be skipped in a straight line are dropped. The open list
+// is a bucket queue, so the search costs little more than a visit per cell.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,21 @@ class PathFinder {
 
   const std::vector<std::int32_t>& cost_;
   std::int32_t width_, height_;
-  std::vector<std::int64_t> distance_;
-  std::vector<std::int8_t> parent_;
-  std::vector<std::uint8_t> state_;
-  struct HeapEntry {
-    std::int64_t priority;
-    std::int32_t cell;
+  // Per-cell search state, valid only where stamp_ equals the current
+  // search's number (so nothing is cleared between searches). Distances fit
+  // 32 bits: at most 258 x 258 cells of a step cost below 3 x 10000.
+  struct Node {
+    std::uint32_t stamp = 0;
+    std::uint32_t distance = 0;
+    std::int8_t parent = -1;  // direction taken into the cell
+    std::uint8_t state = 0;   // 0 new, 1 open, 2 closed
   };
-  std::vector<HeapEntry> heap_;
+  std::vector<Node> nodes_;
+  std::uint32_t search_ = 0;
+  // The open list: a ring of buckets, one per priority value (priorities are
+  // whole numbers and a push lies at most one step cost plus one estimate
+  // change above the lowest open one). A push below the lowest goes into the
+  // lowest bucket.
+  static constexpr std::uint32_t kBuckets = 32768;
+  std::vector<std::vector<std::int32_t>> buckets_;
 };
