@@ -8,6 +8,7 @@
 #include "menus/keyset.h"
 #include "menus/menu.h"
 #include "menus/options.h"
+#include "world/game_control.h"
 
 int main() {
   host::sys::changeToExecutableFolder();
@@ -18,5 +19,8 @@ int main() {
   registerScreen(ScreenId::Options, &options);
   static KeySetControl keySet;
   registerScreen(ScreenId::KeySet, &keySet);
+  GameControl& game = gameControl();
+  registerScreen(ScreenId::Game, &game);
+  LinkMenuWithGame(menu, game);
   return runProgram(host::Backend::Sdl);
 }
