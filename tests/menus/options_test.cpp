@@ -194,3 +194,26 @@ TEST_F(OptionsTest, KeyButtonLeadsToTheKeyScreenAndBack) {
 }
 
 }  // namespace
+
+namespace {
+using namespace optfix;
+
+TEST_F(ScreensTest, ControllerChosenInTheOpenListWithTheMouse) {
+  enter(options);
+  auto* combo = dynamic_cast<OCombo*>(options.child(5));
+  ASSERT_NE(combo, nullptr);
+  const Rect field = ui::windowRect(combo->window);
+  click(field.left + 5, field.top + 5);
+  ui::test::paintControls();
+  const Rect list = ui::comboListRect(combo->window);
+  ASSERT_GT(list.height(), 0);
+  const int item = (list.height() - 2) / 5;
+  click(field.left + 5, list.top + 1 + 3 * item + item / 2);
+  ui::test::paintControls();
+  EXPECT_EQ(combo->getSelection(), 3);
+  options.Frame();
+  options.Leave();
+  settings.currentControl = nullptr;
+  EXPECT_EQ(settings.playerSetups[1].controller, 3);
+}
+}  // namespace
