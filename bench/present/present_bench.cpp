@@ -58,6 +58,16 @@ ui::LResult quietProc(ui::Hwnd w, uint32_t m, ui::WParam wp, ui::LParam lp) {
 
 std::unique_ptr<video::Display> display;
 
+// Waits until the renderer has carried out everything queued so far. With
+// vsync off nothing throttles an OpenGL renderer, so without this wait the
+// frames pile up in the driver (memory grows without bound) and the time
+// measured is only that of queueing them.
+using FinishFn = void (*)();
+FinishFn glFinishFn = nullptr;
+void finishRendering() {
+  if (glFinishFn) glFinishFn();
+}
+
 std::string rendererName() {
   for (Uint32 id = 1; id < 16; ++id) {
     SDL_Window* w = SDL_GetWindowFromID(id);
@@ -87,6 +97,7 @@ void presentPage(benchmark::State& state) {
     video::Rect r{static_cast<int32_t>(n % 1024), 0, static_cast<int32_t>(n % 1024) + 1, 1};
     video::fill(front, &r, n++);
     display->presentIfDirty();
+    finishRendering();
     if ((n & 63) == 0) SDL_PumpEvents();
   }
   state.SetLabel(std::string("renderer ") + rendererName() + ", " + std::to_string(depth) + "-bit page");
@@ -117,6 +128,7 @@ void stageUpload(benchmark::State& state) {
   for (auto _ : state) {
     SDL_UpdateTexture(t, nullptr, page.row(0), page.pitch());
     SDL_RenderFlush(r);
+    finishRendering();
   }
   SDL_DestroyTexture(t);
   state.SetLabel(std::string("renderer ") + rendererName() + ", " + std::to_string(depth) + "-bit page");
@@ -134,6 +146,7 @@ void stageCopyAndPresent(benchmark::State& state) {
     SDL_RenderClear(r);
     SDL_RenderCopy(r, t, nullptr, nullptr);
     SDL_RenderPresent(r);
+    finishRendering();
     if ((++n & 63) == 0) SDL_PumpEvents();
   }
   SDL_DestroyTexture(t);
@@ -181,6 +194,7 @@ int main(int argc, char** argv) {
     display->markFrontDirty();
     display->presentIfDirty();
   }
+  if (rendererName() == "opengl") glFinishFn = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
