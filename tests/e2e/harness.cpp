@@ -454,9 +454,11 @@ bool Game::start(const std::vector<std::string>& extraEnv) {
   // files by changing to its own folder.
   posix_spawn_file_actions_addchdir_np(&actions, scratch_.root().c_str());
   std::vector<std::string> argv = {exe.string()};
-  std::vector<std::string> env = x_.clientEnv();
+  // The extra entries come first: the first of two equal names is the one read.
+  std::vector<std::string> env = extraEnv;
+  const std::vector<std::string> client = x_.clientEnv();
+  env.insert(env.end(), client.begin(), client.end());
   env.push_back("SDL_AUDIODRIVER=dummy");
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> args = cStrings(argv);
   std::vector<char*> envp = cStrings(env);
   int rc = ::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, args.data(), envp.data());

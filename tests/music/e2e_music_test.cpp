@@ -1,0 +1,76 @@
+// The game's mixed output in the main menu, captured with SDL's disk audio
+// driver from the real program under a private Xvfb: with an empty music
+// folder the menu loop plays at the level of the music setting and repeats
+// without a seam.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/settings.h"
+#include "harness.h"
+#include "platform/music.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& bytes, std::size_t from) {
+  std::vector<std::int16_t> s((bytes.size() - std::min(from, bytes.size())) / 2);
+  if (!s.empty()) std::memcpy(s.data(), bytes.data() + from, s.size() * 2);
+  return s;
+}
+
+TEST(MenuMusic, MenuLoopPlaysAtTheMusicLevelAndRepeatsWithoutASeam) {
+  Scratch scratch(BV_GAME_DIR);
+  ASSERT_TRUE(scratch.ok());
+  fs::create_directory(scratch.gameDir() / "nomusic");
+  settings.musicFolder = "nomusic/";
+  settings.musicVolume = 14;
+  ASSERT_TRUE(settings.save((scratch.gameDir() / "bvdata.dat").c_str()));
+  const std::vector<std::int16_t> loop = samplesOf(readFile(scratch.gameDir() / "snd" / "menuloop.bve"), 44);
+  const std::size_t loopFrames = loop.size() / 2;
+  ASSERT_GT(loopFrames, 44100u * 10);
+
+  Xvfb x;
+  ASSERT_TRUE(x.start());
+  Game game(x, scratch);
+  const fs::path out = scratch.root() / "out.raw";
+  ASSERT_TRUE(game.start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string()}));
+  ASSERT_NE(game.waitForWindow(), 0u) << game.stderrText();
+  // The loop once through and three seconds more.
+  const std::uintmax_t wanted = (loopFrames + 44100 * 5) * 4;
+  ASSERT_TRUE(waitForFile(out, 60s, [&](const fs::path& p) { return fs::file_size(p) >= wanted; }));
+  ASSERT_TRUE(game.closeWindow());
+  int code = -1;
+  EXPECT_TRUE(game.waitForExit(20s, code));
+  EXPECT_EQ(code, 0);
+
+  const std::vector<std::int16_t> heard = samplesOf(readFile(out), 0);
+  const double gain = std::pow(10.0, loopLevel(14) / 2000.0);
+  auto matches = [&](std::size_t at, std::size_t loopFrame, std::size_t frames) {
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+      const double expected = loop[(loopFrame * 2 + i) % loop.size()] * gain;
+      if (std::fabs(heard[at + i] - expected) > 1.5) return false;
+    }
+    return true;
+  };
+  // Where loop frame 44100 (one second in) is heard.
+  long found = -1;
+  for (std::size_t at = 0; at + 4000 < heard.size() && found < 0; at += 2)
+    if (matches(at, 44100, 1000)) found = static_cast<long>(at);
+  ASSERT_GE(found, 0) << "the menu loop at " << loopLevel(14) << " cB is not in the output";
+  const std::size_t start = static_cast<std::size_t>(found) - 2 * 44100;
+  // From there on, through the end of the loop and into its repeat.
+  const std::size_t frames = std::min(loopFrames + 44100, (heard.size() - start) / 2 - 1000) - 44100;
+  ASSERT_GT(frames, loopFrames - 44100 + 44100 / 2);
+  for (std::size_t f = 0; f < frames; f += 4410)
+    ASSERT_TRUE(matches(start + 2 * (44100 + f), 44100 + f, std::min<std::size_t>(4410, frames - f)))
+        << "at loop frame " << (44100 + f) % loopFrames;
+}
+
+}  // namespace
