@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "frame/settings.h"
 #include "harness.h"
 #include "platform/music.h"
@@ -71,6 +72,51 @@ TEST(MenuMusic, MenuLoopPlaysAtTheMusicLevelAndRepeatsWithoutASeam) {
   for (std::size_t f = 0; f < frames; f += 4410)
     ASSERT_TRUE(matches(start + 2 * (44100 + f), 44100 + f, std::min<std::size_t>(4410, frames - f)))
         << "at loop frame " << (44100 + f) % loopFrames;
+}
+
+TEST(MenuMusic, MenuTrackPlaysAtTheMusicLevel) {
+  Scratch scratch(BV_GAME_DIR);
+  ASSERT_TRUE(scratch.ok());
+  // One of the game's tracks alone in the music folder.
+  fs::path track;
+  for (const auto& e : fs::recursive_directory_iterator(scratch.gameDir() / "snd"))
+    if (e.path().extension() == ".mp3") track = e.path();
+  ASSERT_FALSE(track.empty());
+  fs::create_directory(scratch.gameDir() / "onetrack");
+  fs::copy_file(track, scratch.gameDir() / "onetrack" / "track.mp3");
+  settings.musicFolder = "onetrack/";
+  settings.musicVolume = 10;
+  ASSERT_TRUE(settings.save((scratch.gameDir() / "bvdata.dat").c_str()));
+  std::vector<std::int16_t> reference;
+  ASSERT_TRUE(mp3test::referenceDecode(track.string(), (scratch.root() / "ref.f32").string(), reference));
+  ASSERT_GT(reference.size(), 2u * 44100 * 8);
+
+  Xvfb x;
+  ASSERT_TRUE(x.start());
+  Game game(x, scratch);
+  const fs::path out = scratch.root() / "out.raw";
+  ASSERT_TRUE(game.start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string()}));
+  ASSERT_NE(game.waitForWindow(), 0u) << game.stderrText();
+  ASSERT_TRUE(waitForFile(out, 60s, [](const fs::path& p) { return fs::file_size(p) >= 8u * 176400; }));
+  ASSERT_TRUE(game.closeWindow());
+  int code = -1;
+  EXPECT_TRUE(game.waitForExit(20s, code));
+
+  // musicVolume 10: the stream at 0.5, i.e. -602 cB.
+  const std::vector<std::int16_t> heard = samplesOf(readFile(out), 0);
+  const double gain = std::pow(10.0, -602 / 2000.0);
+  auto matches = [&](std::size_t at, std::size_t refAt, std::size_t samples) {
+    for (std::size_t i = 0; i < samples; ++i)
+      if (std::fabs(heard[at + i] - reference[refAt + i] * gain) > 2.0) return false;
+    return true;
+  };
+  const std::size_t refAt = 2 * 44100 * 2;  // two seconds into the track
+  long found = -1;
+  for (std::size_t at = 0; at + 20000 < heard.size() && found < 0; at += 2)
+    if (matches(at, refAt, 2000)) found = static_cast<long>(at);
+  ASSERT_GE(found, 0) << "the track at half volume is not in the output";
+  const std::size_t n = std::min<std::size_t>(2 * 44100 * 3, heard.size() - static_cast<std::size_t>(found));
+  EXPECT_TRUE(matches(static_cast<std::size_t>(found), refAt, n - n % 2));
 }
 
 }  // namespace
