@@ -172,7 +172,8 @@ bool postMessage(Hwnd window, uint32_t msg, WParam w, LParam l);
 // Calls the window's procedure at once and returns its answer (0 for a dead
 // window); queued messages stay queued.
 LResult sendMessage(Hwnd window, uint32_t msg, WParam w, LParam l);
-// Queues the quit message with `exitCode`.
+// Queues the quit message with `exitCode`; it is delivered once no posted
+// message is waiting.
 void postQuitMessage(int32_t exitCode);
 // What the system does with a message nobody handled: WM_CLOSE destroys the
 // window; Alt+F4 (system key) posts WM_CLOSE; kMsgSetCursor sets the arrow
