@@ -120,10 +120,9 @@ void GameControl::Leave() {
 
 // ---- layout ----------------------------------------------------------------------------
 
-void GameControl::LayoutViews() {
-  const std::int32_t W = ScreenW(), H = ScreenH();
-  const int n = world ? std::min(world->playerCount, 4) : 0;
-  Rect r[4];
+namespace {
+// The view rectangles of the layout table for n players on W x H.
+void viewRects(int n, std::int32_t W, std::int32_t H, Rect r[4]) {
   switch (n) {
     case 1:
       r[0] = {3, 3, W - 3, H - 63};
@@ -146,6 +145,14 @@ void GameControl::LayoutViews() {
     default:
       break;
   }
+}
+}  // namespace
+
+void GameControl::LayoutViews() {
+  const std::int32_t W = ScreenW(), H = ScreenH();
+  const int n = world ? std::min(world->playerCount, 4) : 0;
+  Rect r[4];
+  viewRects(n, W, H, r);
   for (int i = 0; i < n; ++i) {
     PlayerView* v = views[static_cast<std::size_t>(i)].get();
     if (!v) continue;
@@ -205,9 +212,12 @@ void GameControl::Enter() {
       present.push_back(p);
     }
   const int n = std::min<int>(static_cast<int>(present.size()), world->playerCount);
+  // Each camera starts centred on its player in the view's own rectangle.
+  Rect rects[4];
+  viewRects(n, ScreenW(), ScreenH(), rects);
   for (int i = 0; i < n; ++i)
     views[static_cast<std::size_t>(i)] =
-        std::make_unique<PlayerView>(world.get(), present[static_cast<std::size_t>(i)], Rect{0, 0, 0, 0}, 50);
+        std::make_unique<PlayerView>(world.get(), present[static_cast<std::size_t>(i)], rects[i], 50);
   LayoutViews();
   auto v = [this](int i) { return views[static_cast<std::size_t>(i)].get(); };
   if (n == 2) {

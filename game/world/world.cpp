@@ -194,6 +194,7 @@ void World::Register(GameObject* object) {
 }
 
 void World::Unlink(GameObject* object) {
+  if (updateNext_ == object) updateNext_ = object->next;
   GameObject*& head = object->targetable ? targetables : objects;
   if (object->prev)
     object->prev->next = object->next;
@@ -406,7 +407,7 @@ void World::Update() {
   for (int list = 0; list < 2; ++list) {
     GameObject* o = list == 0 ? targetables : objects;
     while (o) {
-      GameObject* next = o->next;
+      updateNext_ = o->next;
       if (flipPending && (!services_.flipNoWait || services_.flipNoWait())) flipPending = false;
       if (o->updateStamp != static_cast<std::uint32_t>(frameNo)) {
         o->updateStamp = static_cast<std::uint32_t>(frameNo);
@@ -422,9 +423,10 @@ void World::Update() {
           }
         }
       }
-      o = next;
+      o = updateNext_;
     }
   }
+  updateNext_ = nullptr;
   if (flipPending) {
     if (services_.flipWait) services_.flipWait();
     flipPending = false;

@@ -149,11 +149,11 @@ class World {
   // cell's square on screen (world position minus the offset) and to `view`.
   void DrawCell(std::int32_t col, std::int32_t row, std::int32_t offsetX, std::int32_t offsetY,
                 const Rect& view);
-  // Redraws the part of the world seen in `view` of `target` (world pixel
-  // offsetX/offsetY at the view's left/top... i.e. screen = world - offset):
-  // every cell when `full` or the page's full-redraw flag is set, else only
-  // the cells dirty on `page`. Cells are cleared to black before drawing and
-  // the area outside the map is black.
+  // Redraws the part of the world seen in `view` of `target`, where a world
+  // pixel (x, y) shows at (x - offsetX, y - offsetY): every cell when `full`
+  // or the page's full-redraw flag is set, else only the cells dirty on
+  // `page`. Cells are cleared to black before drawing; on a full redraw the
+  // view's area outside the map is black as well.
   void Redraw(Surface* target, int page, const Rect& view, std::int32_t offsetX, std::int32_t offsetY,
               bool full);
   // Draws the whole map scaled into the rectangle; returns the rectangle used
@@ -234,6 +234,7 @@ class World {
   std::vector<Placement*> scratch_;    // snapshots of the cells being delivered to
   std::vector<Placement*> graveyard_;  // removed placements freed once no delivery runs
   std::vector<Placement*> freeList_;
+  GameObject* updateNext_ = nullptr;  // the next object of the update pass (kept valid by Unlink)
   int deliveryDepth_ = 0;
   int queryDepth_ = 0;
 };

@@ -158,6 +158,33 @@ TEST_F(Grid, DeadObjectsAreDeletedAndTheirHandlesResolveToNothing) {
     for (int col = 0; col < 2; ++col) EXPECT_TRUE(world->CellPlacements(col, row).empty());
 }
 
+// An object that deletes another one from its update (a weapon withdrawing
+// the mine it has just laid does so).
+class Withdrawer : public Box {
+ public:
+  Withdrawer() : Box(5, 5) {}
+  void Update() override {
+    if (victim) world->DeleteObject(victim);
+    victim = nullptr;
+  }
+  GameObject* victim = nullptr;
+};
+
+TEST_F(Grid, DeletingTheNextObjectDuringTheUpdatePassIsSafe) {
+  Box* victim = place(5, 5, 30, 30);
+  Box* after = place(5, 5, 60, 60);
+  auto* w = new Withdrawer;
+  world->InsertObject(w);
+  // List order: w, after, victim... make the victim come right after w.
+  ASSERT_EQ(world->objects, w);
+  w->victim = after;
+  env.nowMs += 16;
+  world->Update();
+  EXPECT_EQ(world->ObjectCount(), 2u);
+  EXPECT_TRUE(world->CellPlacements(3, 3).empty());
+  EXPECT_EQ(victim->updateStamp, static_cast<std::uint32_t>(world->frameNo));  // the pass went on
+}
+
 TEST_F(Grid, DirtyFlagsArePerPage) {
   world->ClearDirty(0);
   world->ClearDirty(1);
