@@ -1,0 +1,229 @@
+// A driving round end to end: the real program under a private X server. New
+// game in the main menu starts a round with two players on an open map; each
+// player drives forward on its own keys (numeric keypad 8, E) for a while.
+// From a screenshot before and one after, each view must have scrolled the
+// way its tank drove: the picture moved along the tank's course, and the
+// tank itself stands one dead-zone radius ahead of the view's centre.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include "../../tools/mapc/mapformat.h"
+#include "frame/settings.h"
+#include "harness.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The views of a two-player round on 1024 x 768.
+struct ViewRect {
+  int left, top, right, bottom;
+};
+constexpr ViewRect kViews[2] = {{3, 3, 509, 705}, {515, 3, 1021, 705}};
+constexpr int kMargin = 50;  // a tenth of the smaller side (506 x 702)
+
+bool near(e2e::Rgb a, e2e::Rgb b, int tol = 8) {
+  auto d = [](int u, int v) { return u > v ? u - v : v - u; };
+  return d(a.r, b.r) < tol && d(a.g, b.g) < tol && d(a.b, b.b) < tol;
+}
+
+e2e::Rgb quantise565(e2e::Rgb c) {
+  return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
+}
+
+// An open 100 x 100 map of mixed grass (cells of four kinds in an irregular
+// pattern, so any shift of the picture is recognisable) with the two players
+// 40 cells apart.
+mapformat::MapData openMap() {
+  mapformat::MapData map;
+  map.cols = 100;
+  map.rows = 100;
+  map.timeLimitSeconds = 300;
+  map.author = "e2e";
+  std::uint32_t seed = 7;
+  for (int row = 0; row < 100; ++row)
+    for (int col = 0; col < 100; ++col) {
+      seed = seed * 1103515245u + 12345u;
+      map.records.push_back(
+          {static_cast<std::int16_t>(100 + ((seed >> 16) & 3)), std::uint8_t(col), std::uint8_t(row)});
+    }
+  map.records.push_back({500, 30, 50});
+  map.records.push_back({501, 70, 50});
+  return map;
+}
+
+// The 40 x 4 strip above a tank at full health: the health bar (35 columns)
+// over the player's marker (its last 5 columns showing).
+std::vector<e2e::Rgb> tankStrip(const e2e::Image& sheet, int player) {
+  std::vector<e2e::Rgb> strip;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 40; ++x)
+      strip.push_back(
+          quantise565(x < 35 ? sheet.at(160 + x, 1416 + y) : sheet.at(160 + x, 1400 + 4 * player + y)));
+  return strip;
+}
+
+// Where the strip stands in the view (top-left), or (-1, -1).
+std::pair<int, int> findStrip(const e2e::Image& shot, const ViewRect& v, const std::vector<e2e::Rgb>& strip) {
+  for (int y = v.top; y + 4 <= v.bottom; ++y)
+    for (int x = v.left; x + 40 <= v.right; ++x) {
+      bool all = true;
+      for (int k = 0; k < 160 && all; k += 3)
+        all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
+      if (all) {
+        for (int k = 0; k < 160 && all; ++k)
+          all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
+        if (all) return {x, y};
+      }
+    }
+  return {-1, -1};
+}
+
+// Share of sampled view pixels of `after` at p that equal `before` at p + s
+// (the world moved by -s under the view), leaving out the tanks' surroundings.
+double matchShare(const e2e::Image& before, const e2e::Image& after, const ViewRect& v, int sx, int sy,
+                  std::pair<int, int> tankA, std::pair<int, int> tankB) {
+  int n = 0, same = 0;
+  for (int y = v.top + 4; y < v.bottom - 4; y += 7)
+    for (int x = v.left + 4; x < v.right - 4; x += 7) {
+      const int bx = x + sx, by = y + sy;
+      if (bx < v.left + 2 || by < v.top + 2 || bx >= v.right - 2 || by >= v.bottom - 2) continue;
+      auto nearTank = [](int px, int py, std::pair<int, int> t) {
+        return px > t.first - 30 && px < t.first + 70 && py > t.second - 30 && py < t.second + 70;
+      };
+      if (nearTank(x, y, tankB) || nearTank(bx, by, tankA)) continue;
+      ++n;
+      same += near(after.at(x, y), before.at(bx, by), 2);
+    }
+  return n ? double(same) / n : 0.0;
+}
+
+bool sameViews(const e2e::Image& a, const e2e::Image& b) {
+  if (!a.valid() || !b.valid()) return false;
+  for (const ViewRect& v : kViews)
+    for (int y = v.top; y < v.bottom; y += 3)
+      for (int x = v.left; x < v.right; x += 3)
+        if (!(a.at(x, y) == b.at(x, y))) return false;
+  return true;
+}
+
+class RoundRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
+    ASSERT_TRUE(x.start());
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      scratch.keep();
+      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
+    }
+  }
+  // Screenshots until two in a row show the same views (the cameras settled).
+  e2e::Image settled() {
+    e2e::Image last;
+    e2e::Image shot = game.waitForPicture(20s, [&](const e2e::Image& now) {
+      const bool same = sameViews(last, now);
+      last = now;
+      return same;
+    });
+    return shot;
+  }
+
+  e2e::Scratch scratch{BV_GAME_DIR};
+  e2e::Xvfb x;
+  e2e::Game game{x, scratch};
+};
+
+}  // namespace
+
+TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
+  const e2e::Image sheet = e2e::readBmp(scratch.gameDir() / "gfx/game32.bmp");
+  ASSERT_TRUE(sheet.valid());
+  std::string error;
+  ASSERT_TRUE(mapformat::writeMapFile((scratch.gameDir() / "map/roam.map").string(), openMap(), error))
+      << error;
+  {
+    Settings s;
+    s.selectedMaps = {"roam"};
+    s.viewOptions[0] = s.viewOptions[1] = s.viewOptions[2] = 0;  // own views, no look-ahead
+    s.musicInMenus = 0;
+    ASSERT_TRUE(s.save((scratch.gameDir() / "bvdata.dat").c_str()));
+  }
+  ASSERT_TRUE(game.start());
+  ASSERT_NE(game.waitForWindow(), 0u);
+  // The menu, then Enter for New game until the round's time bar shows.
+  auto roundShown = [](const e2e::Image& img) { return near(img.at(60, 763), {250, 250, 250}, 12); };
+  e2e::Image round;
+  ASSERT_TRUE(e2e::waitUntil(
+      [&] {
+        game.key("Return");
+        round = game.waitForPicture(1500ms, roundShown);
+        return round.valid();
+      },
+      30s, 100ms))
+      << game.stderrText();
+  const e2e::Image before = settled();
+  ASSERT_TRUE(before.valid());
+  EXPECT_TRUE(e2e::writeBmp(before, scratch.root() / "round_before.bmp"));
+
+  const std::pair<int, int> startA[2] = {findStrip(before, kViews[0], tankStrip(sheet, 0)),
+                                         findStrip(before, kViews[1], tankStrip(sheet, 1))};
+  for (int v = 0; v < 2; ++v) ASSERT_GE(startA[v].first, 0) << "tank of player " << v << " not found";
+
+  // Both drive forward at once (key set 1: numeric keypad 8, key set 2: E),
+  // pressed and released by one xdotool run each so both hold equally long.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(x.xdotool({"keydown", "KP_8", "e"}).exitCode, 0);
+  const auto t1 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(1800ms);  // the length of the drive, not a wait for the program
+  const auto t2 = std::chrono::steady_clock::now();
+  ASSERT_EQ(x.xdotool({"keyup", "KP_8", "e"}).exitCode, 0);
+  const auto t3 = std::chrono::steady_clock::now();
+  const double heldMinMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+  const double heldMaxMs = std::chrono::duration<double, std::milli>(t3 - t0).count();
+  const e2e::Image after = settled();
+  ASSERT_TRUE(after.valid());
+  EXPECT_TRUE(e2e::writeBmp(after, scratch.root() / "round_after.bmp"));
+  std::cerr << "screenshots: " << scratch.root() << "\n";
+  scratch.keep();
+
+  for (int v = 0; v < 2; ++v) {
+    SCOPED_TRACE("view " + std::to_string(v));
+    const auto tankB = findStrip(after, kViews[v], tankStrip(sheet, v));
+    ASSERT_GE(tankB.first, 0);
+    // The tank ended one dead-zone radius from where the camera had it.
+    const double tx = tankB.first - startA[v].first, ty = tankB.second - startA[v].second;
+    const double t = std::hypot(tx, ty);
+    EXPECT_NEAR(t, kMargin, 4.0);
+    // The picture moved along the same course: search the shift along it.
+    const double ux = tx / t, uy = ty / t;
+    double best = 0;
+    int bestK = 0, bestX = 0, bestY = 0;
+    for (int k = 0; k <= 400; k += 1) {
+      for (int ex = -2; ex <= 2; ++ex)
+        for (int ey = -2; ey <= 2; ++ey) {
+          const int sx = int(std::lround(k * ux)) + ex, sy = int(std::lround(k * uy)) + ey;
+          const double share = matchShare(before, after, kViews[v], sx, sy, startA[v], tankB);
+          if (share > best) best = share, bestK = k, bestX = sx, bestY = sy;
+        }
+    }
+    std::cerr << "view " << v << ": tank moved (" << tx << ", " << ty << ") on screen, picture scrolled by ("
+              << bestX << ", " << bestY << "), match " << best << "\n";
+    EXPECT_GT(best, 0.97);
+    // The drive (scrolling plus the tank's move within the view) took the
+    // keys' hold time at the default top speed of 0.13 px/ms (a little less
+    // while the tank speeds up or the ground slows it).
+    const double driven = std::hypot(bestX, bestY) + t;
+    EXPECT_GT(driven, 0.13 * heldMinMs * 0.7);
+    EXPECT_LT(driven, 0.13 * heldMaxMs + 10);
+    EXPECT_GT(bestK, 100);
+    // And that is not just any picture: without the shift it does not match.
+    EXPECT_LT(matchShare(before, after, kViews[v], 0, 0, startA[v], tankB), 0.5);
+  }
+  game.kill();
+}
