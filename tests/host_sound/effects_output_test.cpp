@@ -56,12 +56,21 @@ TEST(EffectsOutput, EffectLevelAndStartTimeInTheDeviceOutput) {
   ASSERT_NE(soundDevice(), nullptr);
   ASSERT_FALSE(soundDevice()->isNull()) << "SDL's disk driver did not open";
   setEffectsVolume(effectsLevelFromSetting(settings.effectsVolumeChecked()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Waits (at most 10 s) until the device has put out `frames` frames.
+  auto waitForOutput = [](std::uint64_t frames) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (soundDevice()->framesMixed() < frames && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return soundDevice()->framesMixed() >= frames;
+  };
+  ASSERT_TRUE(waitForOutput(44100 / 10));
   // Where the output stands when the effect is played.
-  const std::uint64_t playedAtFrame = soundDevice()->framesMixed();
+  const std::uint64_t mixedBefore = soundDevice()->framesMixed();
   ASSERT_EQ(playEffect(SfxFlashbulb, 0), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  releaseSound();  // closes the device: the file is complete
+  const std::uint64_t mixedAfter = soundDevice()->framesMixed();
+  ASSERT_TRUE(waitForOutput(mixedAfter + 44100 / 5 + 2048));  // the whole effect and a little more
+  releaseSound();                                             // closes the device: the file is complete
 
   std::vector<std::int16_t> samples(fs::file_size(out) / 2);
   std::ifstream(out, std::ios::binary)
@@ -82,9 +91,11 @@ TEST(EffectsOutput, EffectLevelAndStartTimeInTheDeviceOutput) {
   ASSERT_LT(first, samples.size()) << "the effect is not in the output";
   // Both channels, 200 ms of it.
   EXPECT_EQ((last - first) / 2 + 1, 44100u / 5);
-  // It starts where the output stood when it was played: in the block being
-  // mixed at that moment or the next one (SDL asks for 512 frames at a time).
+  // It starts where the output stood when it was played: no block mixed
+  // before the call holds it, and the first block mixed after it begins it.
+  // SDL writes a few blocks of silence of its own while the device is
+  // still paused just after opening, which shift the file by that much.
   const std::uint64_t startFrame = first / 2;
-  EXPECT_GE(startFrame, playedAtFrame);
-  EXPECT_LE(startFrame, playedAtFrame + 2 * 512);
+  EXPECT_GE(startFrame, mixedBefore);
+  EXPECT_LE(startFrame, mixedAfter + 4 * 512);
 }
