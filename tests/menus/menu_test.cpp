@@ -329,4 +329,37 @@ TEST_F(MenuTest, PlayDuringAGameResumesItAfterOneSecond) {
   host::sys::setClock(nullptr);
 }
 
+TEST_F(MenuTest, CheckBoxTogglesItsByteAndDrawsAtOnceUnlessDisabled) {
+  menu->Frame();  // the control surface is now the visible page
+  std::uint8_t value = 0;
+  const Rect unchecked{0, 1440, 200, 1570}, checked{400, 1440, 600, 1570};
+  const Rect tileRect{0, 1700, 100, 1750};
+  OCheckBox box(300, 300, 500, 430, 0, ui::mainWindow(), unchecked, checked, display.gameBitmap.get(), &value,
+                &tileRect);
+  Surface* game = display.gameBitmap.get();
+  const uint32_t key = game->colorKey();
+  auto shows = [&](const Rect& img) {
+    for (int dy = 0; dy < 130; dy += 9)
+      for (int dx = 0; dx < 200; dx += 7) {
+        const uint32_t s = game->pixel(img.left + dx, img.top + dy);
+        const int x = 300 + dx, y = 300 + dy;
+        const uint32_t expected = s != key ? s : game->pixel(x % 100, 1700 + y % 50);
+        if (display.primary->pixel(x, y) != expected) return false;
+      }
+    return true;
+  };
+  box.Click();
+  EXPECT_EQ(value, 1);
+  EXPECT_TRUE(shows(checked));
+  box.Click();
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(shows(unchecked));
+  box.enabled = 0;
+  box.Click();
+  EXPECT_EQ(value, 0);
+  value = 1;  // the byte changes elsewhere; a draw request shows it
+  box.Draw(nullptr, display.primary);
+  EXPECT_TRUE(shows(checked));
+}
+
 }  // namespace
