@@ -17,7 +17,7 @@ bool heapLess(const auto& a, const auto& b) {
 }  // namespace
 
 PathFinder::PathFinder(const std::vector<std::int32_t>& cost, std::int32_t width, std::int32_t height)
-    : cost_(cost), width_(width), height_(height) {
+    : cost_(cost), width_(width) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   nodes_.resize(n);
   buckets_.resize(kBuckets);

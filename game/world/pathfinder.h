@@ -26,7 +26,7 @@ class PathFinder {
   bool LineOfSight(std::int32_t a, std::int32_t b) const;
 
   const std::vector<std::int32_t>& cost_;
-  std::int32_t width_, height_;
+  std::int32_t width_;
   // Per-cell search state, valid only where stamp_ equals the current
   // search's number (so nothing is cleared between searches). Distances fit
   // 32 bits: at most 258 x 258 cells of a step cost below 3 x 10000.
