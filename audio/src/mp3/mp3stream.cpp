@@ -303,13 +303,6 @@ const StateFactoryRegistration mp3Factory(KX_STREAM_MP3,
 
 }  // namespace
 
-// Test seam: the frames written into the device buffer of an initialised
-// device-mode stream since its last start (Initialize or Seek).
-std::uint64_t mp3StreamFramesWritten(const MP3STREAM1* stream) {
-  const auto* s = static_cast<const Mp3State*>(static_cast<const StreamState*>(stream->State));
-  return s ? s->framesWritten : 0;
-}
-
 }  // namespace kx
 
 using namespace kx;
