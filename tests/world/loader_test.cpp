@@ -83,7 +83,9 @@ TEST(MapLoader, EveryTerrainRecordOfTheTestMapsLandsInItsCell) {
       EXPECT_TRUE(found) << "id " << r.typeId << " at " << int(r.col) << "," << int(r.row);
     }
     for (const auto& [id, count] : records) EXPECT_EQ(world->Terrain().Count(id), count) << id;
-    EXPECT_EQ(listed(*world).size(), records.size());  // one shared instance per id, nothing else yet
+    std::size_t shared = 0;
+    for (GameObject* o : listed(*world)) shared += !o->unique;
+    EXPECT_EQ(shared, records.size());  // one shared instance per terrain id
   }
 }
 
