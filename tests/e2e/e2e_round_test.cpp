@@ -35,9 +35,9 @@ e2e::Rgb quantise565(e2e::Rgb c) {
   return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
 }
 
-// An open 100 x 100 map of mixed grass (cells of four kinds in an irregular
-// pattern, so any shift of the picture is recognisable) with the two players
-// 40 cells apart.
+// An open 100 x 100 map of grass with every tenth cell or so of another
+// ground (a pattern no shift of the picture repeats) and the two players 40
+// cells apart.
 mapformat::MapData openMap() {
   mapformat::MapData map;
   map.cols = 100;
@@ -48,8 +48,9 @@ mapformat::MapData openMap() {
   for (int row = 0; row < 100; ++row)
     for (int col = 0; col < 100; ++col) {
       seed = seed * 1103515245u + 12345u;
-      map.records.push_back(
-          {static_cast<std::int16_t>(100 + ((seed >> 16) & 3)), std::uint8_t(col), std::uint8_t(row)});
+      const int r = int((seed >> 16) & 0x7FFF);
+      const int id = r % 10 == 0 ? 160 + r / 10 % 28 : 100 + r % 4;
+      map.records.push_back({static_cast<std::int16_t>(id), std::uint8_t(col), std::uint8_t(row)});
     }
   map.records.push_back({500, 30, 50});
   map.records.push_back({501, 70, 50});
@@ -177,6 +178,10 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
 
   // Both drive forward at once (key set 1: numeric keypad 8, key set 2: E),
   // pressed and released by one xdotool run each so both hold equally long.
+  // The server's key repeat off: the drive is one press and one release.
+  // (With repeat on, the game sees the release of a held key late; see the
+  // round notes.)
+  ASSERT_EQ(e2e::runCommand({"xset", "r", "off"}, x.clientEnv(), 10s).exitCode, 0);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(x.xdotool({"keydown", "KP_8", "e"}).exitCode, 0);
   const auto t1 = std::chrono::steady_clock::now();
@@ -189,8 +194,6 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
   const e2e::Image after = settled();
   ASSERT_TRUE(after.valid());
   EXPECT_TRUE(e2e::writeBmp(after, scratch.root() / "round_after.bmp"));
-  std::cerr << "screenshots: " << scratch.root() << "\n";
-  scratch.keep();
 
   for (int v = 0; v < 2; ++v) {
     SCOPED_TRACE("view " + std::to_string(v));
@@ -212,6 +215,7 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
           if (share > best) best = share, bestK = k, bestX = sx, bestY = sy;
         }
     }
+    std::cerr << "held " << heldMinMs << ".." << heldMaxMs << " ms\n";
     std::cerr << "view " << v << ": tank moved (" << tx << ", " << ty << ") on screen, picture scrolled by ("
               << bestX << ", " << bestY << "), match " << best << "\n";
     EXPECT_GT(best, 0.97);

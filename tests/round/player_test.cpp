@@ -37,3 +37,21 @@ TEST(Player, DrivesAtTheSetSpeedTimesTheGroundAndTurnsAQuarterPerSecond) {
 }
 
 }  // namespace
+
+namespace {
+// Short frames (a fast display) give the same distance as long ones.
+TEST(Player, DistanceDoesNotDependOnTheFrameLength) {
+  for (std::uint32_t frameMs : {1u, 3u, 7u, 16u, 40u}) {
+    SCOPED_TRACE(frameMs);
+    Round r;
+    r.Load(openMap(60, 60, {{30, 30}}));
+    GOPlayer* p = r.Player(0);
+    r.Frame(frameMs);
+    const double x0 = p->exactX, y0 = p->exactY;
+    r.actions[0][ActForward] = true;
+    for (std::uint32_t t = 0; t < 1200; t += frameMs) r.Frame(frameMs);
+    const double driven = std::hypot(p->exactX - x0, p->exactY - y0);
+    EXPECT_NEAR(driven, 0.13 * 0.9 * (1200 / frameMs) * frameMs, 4.0);
+  }
+}
+}  // namespace

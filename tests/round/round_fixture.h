@@ -25,7 +25,8 @@ namespace roundtest {
 // An open map of mixed grass with players at the given cells (player k at
 // starts[k]); `extra` records are added after them.
 inline std::vector<std::uint8_t> openMap(std::int32_t cols, std::int32_t rows,
-                                         std::vector<std::pair<int, int>> starts, std::int32_t timeLimitSeconds = 120,
+                                         std::vector<std::pair<int, int>> starts,
+                                         std::int32_t timeLimitSeconds = 120,
                                          std::vector<mapformat::MapRecord> extra = {}) {
   mapformat::MapData map;
   map.cols = cols;
@@ -40,8 +41,8 @@ inline std::vector<std::uint8_t> openMap(std::int32_t cols, std::int32_t rows,
           {static_cast<std::int16_t>(100 + ((seed >> 16) & 3)), std::uint8_t(col), std::uint8_t(row)});
     }
   for (std::size_t k = 0; k < starts.size(); ++k)
-    map.records.push_back({static_cast<std::int16_t>(500 + k), std::uint8_t(starts[k].first),
-                           std::uint8_t(starts[k].second)});
+    map.records.push_back(
+        {static_cast<std::int16_t>(500 + k), std::uint8_t(starts[k].first), std::uint8_t(starts[k].second)});
   for (const auto& r : extra) map.records.push_back(r);
   return mapformat::encodeMap(map);
 }
