@@ -1,1 +1,238 @@
+// The game screen on a manual clock: the end of the round in its cases, the
+// time bar's events with a 20 s limit, the debug keys, Escape and resume, a
+// map without players, and the loops players hold at the end of a round.
 #include <gtest/gtest.h>
+
+#include "platform/effects.h"
+#include "round_fixture.h"
+
+namespace {
+using roundtest::openMap;
+using roundtest::Round;
+
+// Runs frames of `ms` until the round hands over its result or `limitMs` passes.
+std::uint32_t runToEnd(Round& r, std::uint32_t limitMs, std::uint32_t ms = 20) {
+  std::uint32_t t = 0;
+  while (r.results.empty() && t < limitMs) {
+    r.Frame(ms);
+    t += ms;
+  }
+  return t;
+}
+
+TEST(GameRound, OnePlayerWinsSevenSecondsAfterTheStart) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  const std::uint32_t t = runToEnd(r, 20000);
+  ASSERT_EQ(r.results, std::vector<int>{0});
+  EXPECT_NEAR(t, 7000, 40);
+  EXPECT_EQ(r.sink.plays[SfxDoomBell], 0);
+  EXPECT_EQ(r.game.world, nullptr);  // the round was left
+}
+
+TEST(GameRound, TwoDyingInTheSameFrameRingTheBellAndDraw) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
+  for (int i = 0; i < 10; ++i) r.Frame();
+  r.Player(0)->health = r.Player(1)->health = 0;
+  r.Frame();  // both die in their updates
+  EXPECT_TRUE(r.game.roundOver);
+  EXPECT_EQ(r.sink.plays[SfxDoomBell], 1);
+  // The 7 s countdown started in the same frame, so it stays above 6.5 s.
+  EXPECT_EQ(r.game.endCountdown, 7000 - 20);
+  const std::uint32_t t = runToEnd(r, 20000);
+  EXPECT_EQ(r.results, std::vector<int>{-1});
+  EXPECT_NEAR(t, 6980, 40);
+}
+
+TEST(GameRound, TheLastTwoPlayersDyingOneAfterTheOtherDraw) {
+  for (std::uint32_t gapMs : {200u, 3000u}) {
+    SCOPED_TRACE(gapMs);
+    Round r;
+    r.players = {true, true, false, false};
+    r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
+    r.Frame();
+    r.Player(1)->health = 0;
+    r.Frame();
+    EXPECT_TRUE(r.game.roundOver);
+    EXPECT_EQ(r.game.endCountdown, 7000 - 20);
+    for (std::uint32_t t = 0; t < gapMs; t += 20) r.Frame();
+    const std::int32_t before = r.game.endCountdown;
+    r.Player(0)->health = 0;
+    r.Frame();
+    EXPECT_EQ(r.sink.plays[SfxDoomBell], 1);
+    // Raised to 6.5 s when lower, else kept.
+    EXPECT_EQ(r.game.endCountdown, std::max(before - 20, 6500));
+    runToEnd(r, 20000);
+    EXPECT_EQ(r.results, std::vector<int>{-1});
+  }
+}
+
+TEST(GameRound, TimeBarEventsWithATwentySecondLimit) {
+  // Jets counted by the time left when each is created.
+  std::vector<std::int32_t> strikes;
+  Round r;
+  const int token = ObjectFactory::Register([&](World& w, std::int32_t id) -> std::vector<GameObject*> {
+    if (id != kJetTypeId && id != kJetShadowTypeId) return {};
+    if (id == kJetTypeId) strikes.push_back(w.timeLeft);
+    auto* o = new GameObject();
+    o->SetWidth(1);
+    o->SetHeight(1);
+    return {o};
+  });
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}, 20));
+  std::int32_t timeUpAt = -1;
+  bool redBar = false, whiteBar = false;
+  while (r.results.empty() && r.game.roundOver == false) {
+    const int before = r.sink.plays[SfxTimeUp];
+    r.Frame(100);
+    if (r.sink.plays[SfxTimeUp] != before) timeUpAt = r.game.world->timeLeft;
+    // The page just drawn: the bar is white above 16 s left and red below.
+    const std::uint32_t px = r.pages[r.page]->pixel(6, 763);
+    if (r.game.world->timeLeft == 17000) whiteBar = px == r.pages[0]->mapRgb(250, 250, 250);
+    if (r.game.world->timeLeft == 15500) redBar = px == r.pages[0]->mapRgb(250, 0, 0);
+  }
+  ObjectFactory::Unregister(token);
+  EXPECT_TRUE(whiteBar);
+  EXPECT_TRUE(redBar);
+  EXPECT_EQ(timeUpAt, 16000);
+  EXPECT_EQ(r.sink.plays[SfxTimeUp], 1);
+  // Two players, one jet each, in the first frame past 15, 10 and 5 s left;
+  // then in overtime (the clock repeats 10 s periods) at 10 and 5 s of each
+  // period, i.e. every 5 s, until the overtime kill.
+  const std::vector<std::int32_t> expected = {14900, 14900, 9900, 9900, 4900, 4900, 9900,
+                                              9900,  4900,  4900, 9900, 9900, 4900, 4900};
+  EXPECT_EQ(strikes, expected);
+  // Everyone died when the overtime count passed 2, 20 s after the limit.
+  EXPECT_EQ(r.game.world->overtime, 3);
+  EXPECT_FALSE(r.Player(0)->alive);
+  EXPECT_FALSE(r.Player(1)->alive);
+}
+
+TEST(GameRound, F8HalvesTheTimeAndF7KillsEveryone) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}, 200));
+  while (r.game.world->timeLeft > 100000) r.Frame(100);
+  const std::int32_t left = r.game.world->timeLeft;
+  keyState[kKeyF8] = 0x80;
+  r.Frame(100);
+  EXPECT_EQ(r.game.world->timeLeft, (left - 100) / 2);
+  r.Frame(100);  // the key lock holds for 500 ms
+  EXPECT_EQ(r.game.world->timeLeft, (left - 100) / 2 - 100);
+  keyState[kKeyF8] = 0;
+  for (int i = 0; i < 6; ++i) r.Frame(100);
+  keyState[kKeyF7] = 0x80;
+  r.Frame(100);
+  keyState[kKeyF7] = 0;
+  r.Frame(100);
+  EXPECT_FALSE(r.Player(0)->alive);
+  EXPECT_FALSE(r.Player(1)->alive);
+}
+
+// A stand-in for the main menu.
+struct MenuStub : BaseControl {
+  MenuStub() : BaseControl(0) {}
+  int entered = 0;
+  void Enter() override { ++entered; }
+  void Leave() override {}
+};
+
+TEST(GameRound, EscapeFreezesTheRoundAndEnteringResumesItWithAFullRedraw) {
+  MenuStub menu;
+  registerScreen(ScreenId::Menu, &menu);
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
+  settings.currentControl = &r.game;
+  r.actions[0][ActForward] = true;
+  for (int i = 0; i < 20; ++i) r.Frame();
+  r.game.HandleMessage(nullptr, host::ui::kMsgKeyDown, host::ui::kVkEscape, 0);
+  EXPECT_EQ(settings.currentControl, &menu);
+  EXPECT_EQ(menu.entered, 1);
+  ASSERT_NE(r.game.world, nullptr);  // world and views stay
+  EXPECT_FALSE(r.game.world->running);
+  const std::int32_t left = r.game.world->timeLeft;
+  const double x = r.Player(0)->exactX, y = r.Player(0)->exactY;
+  r.clock.advance(60000);  // a minute in the menu: nothing moves
+  EXPECT_EQ(r.Player(0)->exactX, x);
+  settings.currentControl = &r.game;
+  r.game.Enter();
+  EXPECT_TRUE(r.game.world->running);
+  EXPECT_TRUE(r.game.world->fullRedraw[0]);
+  EXPECT_TRUE(r.game.world->fullRedraw[1]);
+  r.Frame();
+  // The round goes on where it stopped (one step of at most 250 ms).
+  EXPECT_GE(r.game.world->timeLeft, left - 250);
+  EXPECT_NE(r.Player(0)->exactX + r.Player(0)->exactY, x + y);
+  EXPECT_TRUE(r.results.empty());
+  // F12 does the same.
+  r.game.HandleMessage(nullptr, host::ui::kMsgKeyDown, host::ui::kVkF12, 0);
+  EXPECT_EQ(menu.entered, 2);
+  registerScreen(ScreenId::Menu, nullptr);
+  settings.currentControl = nullptr;
+}
+
+TEST(GameRound, AMapWithoutPlayersEndsAsADrawAcrossAPointerBoundary) {
+  Round r;
+  r.clock.set(29000);  // the pointer check runs at 30 s with no views
+  r.Load(openMap(20, 20, {}));
+  EXPECT_EQ(r.game.world->playerCount, 0);
+  const std::uint32_t t = runToEnd(r, 20000);
+  EXPECT_EQ(r.results, std::vector<int>{-1});
+  EXPECT_EQ(r.sink.plays[SfxDoomBell], 1);
+  // No one alive from the first frame: the 7 s countdown, never below 6.5 s.
+  EXPECT_NEAR(t, 7000, 40);
+}
+
+TEST(GameRound, AnUnreadableMapIsAnEmptyRoundAndANameCannotLeaveTheMapFolder) {
+  Round r;
+  r.game.LoadMap("../bvdata");
+  ASSERT_NE(r.game.world, nullptr);
+  EXPECT_EQ(r.game.world->playerCount, 0);
+  EXPECT_EQ(r.game.world->cols, 50);
+}
+
+TEST(GameRound, LoopsTwoPlayersHoldStopAtTheEndOfTheRound) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
+  for (int k = 0; k < 2; ++k) {
+    r.actions[static_cast<std::size_t>(k)][ActTurret] = true;
+    r.actions[static_cast<std::size_t>(k)][ActLeft] = true;
+    r.actions[static_cast<std::size_t>(k)][ActForward] = true;
+  }
+  for (int i = 0; i < 10; ++i) r.Frame();
+  EXPECT_EQ(r.sink.holds[SfxTurretEngine], 2);
+  EXPECT_EQ(r.sink.holds[SfxTankEngine1], 1);
+  r.Player(1)->health = 0;  // one dies: its holds go
+  r.Frame();
+  EXPECT_EQ(r.sink.holds[SfxTurretEngine], 1);
+  EXPECT_EQ(r.sink.holds[SfxTankEngine2], 0);
+  runToEnd(r, 20000);
+  ASSERT_EQ(r.results, std::vector<int>{0});
+  EXPECT_EQ(r.sink.holds[SfxTurretEngine], 0);
+  EXPECT_EQ(r.sink.holds[SfxTankEngine1], 0);
+}
+
+TEST(GameRound, PointersAppearEveryThirtySecondsBetweenFarPlayers) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.clock.set(25000);
+  r.Load(openMap(80, 30, {{5, 10}, {75, 10}}));
+  auto pointers = [&] {
+    int n = 0;
+    for (GameObject* o = r.game.world->objects; o; o = o->next) n += o->typeId >= 810 && o->typeId <= 813;
+    return n;
+  };
+  while (r.clock.nowMs() < 29900) r.Frame(100);
+  EXPECT_EQ(pointers(), 0);
+  r.Frame(200);
+  EXPECT_EQ(pointers(), 2);  // each player gets one pointing at the other
+  for (int i = 0; i < 52; ++i) r.Frame(100);
+  EXPECT_EQ(pointers(), 0);  // gone after five seconds
+}
+
+}  // namespace
