@@ -83,3 +83,171 @@ TEST(View, IncrementalRedrawEqualsAFullRedrawOnBothPagesAfterADrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves player k to world pixel (x, y) at once.
+void place(Round& r, int k, double x, double y) {
+  r.Player(k)->MoveExact(x, y);
+  r.game.world->InsertObject(r.Player(k));
+}
+
+void frames(Round& r, int n) {
+  for (int i = 0; i < n; ++i) r.Frame(20);
+}
+
+TEST(View, TwoPlayersMeetingShareOnePictureAndSplitWhenTheyPart) {
+  settings.viewOptions[0] = 1;
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(100, 100, {{20, 50}, {80, 50}}));
+  frames(r, 10);
+  PlayerView& v0 = *r.game.views[0];
+  PlayerView& v1 = *r.game.views[1];
+  EXPECT_EQ(v0.mode, 1);
+  EXPECT_EQ(v1.mode, 1);
+  // They meet: 300 px apart fits the joined 1018 x 702 with 150 to spare.
+  place(r, 1, r.Player(0)->exactX + 300, r.Player(0)->exactY);
+  r.Frame(20);
+  EXPECT_EQ(v0.mode, 4);
+  EXPECT_EQ(v1.mode, 4);
+  EXPECT_EQ(v0.phase, 1);  // gliding towards the common camera
+  frames(r, 150);
+  EXPECT_EQ(v0.phase, 3);
+  EXPECT_EQ(v1.phase, 3);
+  // One picture across the whole screen, drawn by the view at its top-left.
+  EXPECT_EQ(v0.drawnRect, (Rect{3, 3, 1021, 705}));
+  EXPECT_TRUE(v0.drawing);
+  EXPECT_FALSE(v1.drawing);
+  // The common camera centres both players.
+  const std::int32_t midX = (r.Player(0)->x + r.Player(1)->x) / 2;
+  EXPECT_NEAR(v0.camX + 509, midX, 2);
+  // The middle of the screen shows the world there, not a view border.
+  // They part: each view returns to its own rectangle with a full redraw.
+  place(r, 1, r.Player(0)->exactX + 1200, r.Player(0)->exactY);
+  r.Frame(20);
+  EXPECT_EQ(v0.mode, 1);
+  EXPECT_EQ(v1.mode, 1);
+  EXPECT_EQ(v0.phase, 0);
+  frames(r, 100);
+  EXPECT_EQ(v0.drawnRect, v0.rect);
+  EXPECT_EQ(v1.drawnRect, v1.rect);
+  EXPECT_TRUE(v1.drawing);
+}
+
+TEST(View, FourPlayersMergeInPairsAndAllTogether) {
+  settings.viewOptions[0] = 1;
+  Round r;
+  r.Load(openMap(100, 100, {{10, 10}, {90, 10}, {10, 90}, {90, 90}}));
+  frames(r, 10);
+  auto mode = [&](int i) { return r.game.views[static_cast<std::size_t>(i)]->mode; };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(mode(i), 1);
+  // Players 0 and 2 (whose views are stacked on the left) come together,
+  // and so do 1 and 3; the two pairs stay far apart.
+  place(r, 2, r.Player(0)->exactX + 100, r.Player(0)->exactY + 100);
+  place(r, 3, r.Player(1)->exactX - 100, r.Player(1)->exactY + 100);
+  r.Frame(20);
+  EXPECT_EQ(mode(0), 2);
+  EXPECT_EQ(mode(2), 2);
+  EXPECT_EQ(mode(1), 2);
+  EXPECT_EQ(mode(3), 2);
+  frames(r, 150);
+  // The merged left column is drawn by the upper view (its top-left corner).
+  EXPECT_TRUE(r.game.views[2]->drawing);
+  EXPECT_FALSE(r.game.views[0]->drawing);
+  EXPECT_EQ(r.game.views[2]->drawnRect, (Rect{3, 53, 509, 705}));
+  // All four together: one picture.
+  place(r, 1, r.Player(0)->exactX + 200, r.Player(0)->exactY);
+  place(r, 3, r.Player(0)->exactX + 200, r.Player(0)->exactY + 100);
+  r.Frame(20);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(mode(i), 4);
+  frames(r, 150);
+  EXPECT_TRUE(r.game.views[2]->drawing);  // top-left of the whole area
+  EXPECT_EQ(r.game.views[2]->drawnRect, (Rect{3, 53, 1021, 705}));
+  // Player 3 leaves: the others pair up again, view 3 goes back to its own.
+  place(r, 3, 1900, 1900);
+  r.Frame(20);
+  EXPECT_EQ(mode(3), 1);
+  EXPECT_EQ(mode(0), 2);
+  EXPECT_EQ(mode(2), 2);
+}
+
+TEST(View, WithMergingOffEveryViewShowsItsOwnPlayer) {
+  settings.viewOptions[0] = 0;
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(100, 100, {{20, 50}, {22, 50}}));
+  frames(r, 50);
+  EXPECT_EQ(r.game.views[0]->mode, 1);
+  EXPECT_EQ(r.game.views[1]->mode, 1);
+  EXPECT_TRUE(r.game.views[1]->drawing);
+  settings.viewOptions[0] = 1;
+}
+
+TEST(View, AStillPlayerInsideTheDeadZoneKeepsTheCameraAndASmallMapIsCentred) {
+  settings.viewOptions[0] = 0;
+  settings.viewOptions[1] = settings.viewOptions[2] = 0;
+  {
+    Round r;
+    r.players = {true, true, false, false};
+    r.Load(openMap(100, 100, {{20, 50}, {80, 50}}));
+    frames(r, 20);
+    PlayerView& v = *r.game.views[0];
+    const std::int32_t cx = v.camX, cy = v.camY;
+    // A nudge smaller than the margin (50) leaves the camera alone.
+    place(r, 0, r.Player(0)->exactX + 30, r.Player(0)->exactY + 20);
+    frames(r, 50);
+    EXPECT_EQ(v.camX, cx);
+    EXPECT_EQ(v.camY, cy);
+    // A bigger one pulls it to exactly the margin short of the player.
+    place(r, 0, r.Player(0)->exactX + 170, r.Player(0)->exactY);
+    frames(r, 100);
+    EXPECT_NEAR(r.Player(0)->x - (v.camX + v.rect.width() / 2), 50, 2);
+  }
+  {
+    // 15 x 10 cells (300 x 200 px) in a 1018 x 702 view: centred, never scrolling.
+    Round r;
+    r.players = {true, false, false, false};
+    r.Load(openMap(15, 10, {{3, 3}}));
+    r.actions[0][ActForward] = true;
+    frames(r, 60);
+    PlayerView& v = *r.game.views[0];
+    EXPECT_EQ(v.pageCamX[r.page ^ 1], -(1018 - 300) / 2);
+    EXPECT_EQ(v.pageCamY[r.page ^ 1], -(702 - 200) / 2);
+    // Background around the map on the page last drawn.
+    const Surface& pg = *r.pages[r.page ^ 1];
+    EXPECT_NE(pg.pixel(3 + 359 + 10, 3 + 251 + 10), 0u);  // inside the map
+    EXPECT_EQ(pg.pixel(3 + 100, 3 + 100), 0u);            // outside: the plain background
+  }
+  settings.viewOptions[0] = settings.viewOptions[1] = settings.viewOptions[2] = 1;
+}
+
+// A ghost: a translucent object whose cell must be composed off the sheet.
+struct Ghost : GameObject {
+  Ghost(Surface* sheet) : GameObject(0, 1400, 20, 1420, sheet) { blend = 128; }
+};
+
+TEST(View, TranslucentCellsAreComposedWithoutTouchingTheSheet) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(100, 100, {{20, 50}, {80, 50}}));
+  // Far right in view 1, where a scratch area of the 800-pixel sheet could not reach.
+  auto* ghost = new Ghost(r.sheet.get());
+  ghost->MoveTo(r.Player(1)->x + 200, r.Player(1)->y);
+  r.game.world->InsertObject(ghost);
+  Surface before(800, 2400, 32);
+  host::video::bltFast(&before, 0, 0, r.sheet.get(), nullptr, 0);
+  frames(r, 3);
+  EXPECT_EQ(differing(before, *r.sheet, Rect{0, 0, 800, 2400}), 0u);
+  // The ghost shows blended with its own cell only: the cell's ground drawn,
+  // then the ghost at half strength; so the pixel is neither pure ground nor pure ghost.
+  PlayerView& v = *r.game.views[1];
+  const int sx = ghost->x - v.pageCamX[r.page] + v.rect.left + 5;
+  const int sy = ghost->y - v.pageCamY[r.page] + v.rect.top + 5;
+  ASSERT_GT(sx, 800);
+  const std::uint32_t shown = r.pages[r.page]->pixel(sx, sy);
+  EXPECT_NE(shown, r.sheet->pixel(5, 1405));
+  EXPECT_NE(shown, 0u);
+}
+
+}  // namespace
