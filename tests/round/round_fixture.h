@@ -83,13 +83,14 @@ inline std::unique_ptr<Surface> patternSheet(int depth = 32) {
 // pages of its own (or none). Each Frame advances the clock by `frameMs`.
 class Round {
  public:
-  explicit Round(bool withPages = true, std::int32_t width = 1024, std::int32_t height = 768) {
+  explicit Round(bool withPages = true, std::int32_t width = 1024, std::int32_t height = 768,
+                 int depth = 32) {
     host::sys::setClock(&clock);
     host::sys::seedRandom(4711);
-    sheet = patternSheet();
+    sheet = patternSheet(depth);
     if (withPages) {
-      pages[0] = std::make_unique<Surface>(width, height, 32);
-      pages[1] = std::make_unique<Surface>(width, height, 32);
+      pages[0] = std::make_unique<Surface>(width, height, depth);
+      pages[1] = std::make_unique<Surface>(width, height, depth);
     }
     game.layoutWidth = width;
     game.layoutHeight = height;
