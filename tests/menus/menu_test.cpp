@@ -362,4 +362,44 @@ TEST_F(MenuTest, CheckBoxTogglesItsByteAndDrawsAtOnceUnlessDisabled) {
   EXPECT_TRUE(shows(checked));
 }
 
+// A stand-in for the pre-game screen: counts its Enter calls.
+class PreGameStub : public BaseControl {
+ public:
+  PreGameStub() : BaseControl(7) {}
+  void Enter() override {
+    BaseControl::Enter();
+    ++entered;
+  }
+  int entered = 0;
+};
+
+TEST_F(MenuTest, EnterHeldPastHalfASecondStartsANewGame) {
+  host::sys::ManualClock clock(50000);
+  host::sys::setClock(&clock);
+  PreGameStub preGame;
+  registerScreen(ScreenId::PreGame, &preGame);
+  int newMatches = 0;
+  menu->Leave();
+  menu->link.startNewMatch = [&] { ++newMatches; };
+  menu->Enter();
+  host::input::keyEvent(kKeyEnter, true);
+  for (int i = 0; i < 4; ++i) {  // within the first 500 ms: nothing
+    clock.advance(100);
+    menu->Frame();
+    drain();
+  }
+  EXPECT_EQ(settings.currentControl, menu.get());
+  clock.advance(150);
+  menu->Frame();
+  drain();
+  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(preGame.entered, 1);
+  EXPECT_EQ(newMatches, 1);
+  EXPECT_EQ(menu->child(MenuNewGame), nullptr);  // the menu was left
+  host::input::keyEvent(kKeyEnter, false);
+  settings.currentControl = menu.get();
+  registerScreen(ScreenId::PreGame, nullptr);
+  host::sys::setClock(nullptr);
+}
+
 }  // namespace
