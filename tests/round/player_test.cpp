@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/display.h"
 #include "platform/effects.h"
 #include "round_fixture.h"
 
@@ -54,4 +55,170 @@ TEST(Player, DistanceDoesNotDependOnTheFrameLength) {
     EXPECT_NEAR(driven, 0.13 * 0.9 * (1200 / frameMs) * frameMs, 4.0);
   }
 }
+}  // namespace
+
+namespace {
+
+// Counts objects the player's death creates, by type id.
+struct Spawns {
+  std::map<int, int> made;
+  int token = 0;
+  Spawns() {
+    token = ObjectFactory::Register([this](World&, std::int32_t id) -> std::vector<GameObject*> {
+      if (id != 1106 && id != 1110) return {};
+      ++made[id];
+      auto* o = new GameObject();
+      o->SetWidth(1);
+      o->SetHeight(1);
+      return {o};
+    });
+  }
+  ~Spawns() { ObjectFactory::Unregister(token); }
+};
+
+TEST(Player, EachWeaponPressSwitchesOnceToTheNextLoadedWeapon) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  GOPlayer* p = r.Player(0);
+  EXPECT_EQ(p->weapons->Selected(), 2);
+  // Only the first weapon is loaded: the selection stays.
+  r.actions[0][ActWeapon] = true;
+  r.Frame();
+  EXPECT_EQ(p->weapons->Selected(), 2);
+  r.actions[0][ActWeapon] = false;
+  r.Frame();
+  p->HandleMessage(MsgCollect, nullptr, 5, 10, 0, 0);  // plasma gun
+  p->HandleMessage(MsgCollect, nullptr, 12, 1, 0, 0);  // air strike
+  // Held for two seconds: one switch, skipping the empty weapons 4 and 7.
+  r.actions[0][ActWeapon] = true;
+  for (int i = 0; i < 100; ++i) r.Frame();
+  EXPECT_EQ(p->weapons->Selected(), 5);
+  r.actions[0][ActWeapon] = false;
+  r.Frame();
+  r.actions[0][ActWeapon] = true;
+  r.Frame();
+  EXPECT_EQ(p->weapons->Selected(), 12);
+  r.actions[0][ActWeapon] = false;
+  r.Frame();
+  r.actions[0][ActWeapon] = true;
+  r.Frame();
+  EXPECT_EQ(p->weapons->Selected(), 2);  // round the cycle
+}
+
+TEST(Player, TheTurretTurnsAloneAndKeepsItsOffsetWhenTheBodyTurns) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  GOPlayer* p = r.Player(0);
+  r.Frame();
+  const double h0 = p->heading;
+  r.actions[0][ActTurret] = true;
+  r.actions[0][ActLeft] = true;
+  for (int i = 0; i < 25; ++i) r.Frame(20);  // half a second at 180 degrees per second
+  EXPECT_DOUBLE_EQ(p->heading, h0);
+  EXPECT_NEAR(p->turretOffset, kPi / 2, 1e-9);
+  EXPECT_EQ(r.sink.holds[SfxTurretEngine], 1);
+  r.actions[0][ActTurret] = false;  // now the body turns; the turret goes with it
+  for (int i = 0; i < 25; ++i) r.Frame(20);
+  EXPECT_EQ(r.sink.holds[SfxTurretEngine], 0);
+  EXPECT_NEAR(p->turretOffset, kPi / 2, 1e-9);
+  EXPECT_NEAR(std::remainder(p->heading - h0, 2 * kPi), kPi / 4, 1e-9);
+  // The turret angle is the body's plus the offset, on the 64 directions.
+  const double step = 2 * kPi / 64;
+  EXPECT_NEAR(std::remainder(p->turretAngle - (p->heading + kPi / 2), 2 * kPi), 0, step / 2 + 1e-9);
+  EXPECT_NEAR(std::fmod(p->turretAngle, step), 0, 1e-9);
+}
+
+TEST(Player, DamageKillsInTheNextUpdateLeavingAWreckExplosionAndFire) {
+  Spawns spawns;
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
+  GOPlayer* p = r.Player(0);
+  r.actions[0][ActForward] = true;
+  r.Frame();
+  EXPECT_EQ(r.sink.holds[SfxTankEngine1], 1);
+  p->health = 100;
+  p->HandleMessage(MsgDamage, r.Player(1), 250, 0, 0, 0);
+  EXPECT_EQ(p->health, 0);
+  EXPECT_TRUE(p->alive);
+  r.Frame();
+  EXPECT_FALSE(p->alive);
+  EXPECT_EQ(spawns.made[1106], 1);
+  EXPECT_EQ(spawns.made[1110], 1);
+  EXPECT_EQ(r.sink.holds[SfxTankEngine1], 0);
+  EXPECT_EQ(p->throttle, 0);
+  EXPECT_EQ(p->turret->frame, 64);  // the wreck
+  // A wreck stays in the world and no longer drives.
+  const double x = p->exactX;
+  for (int i = 0; i < 10; ++i) r.Frame();
+  EXPECT_EQ(p->exactX, x);
+  EXPECT_EQ(r.game.world->players[0], p);
+  // Its own messages and shielded damage change nothing.
+  GOPlayer* q = r.Player(1);
+  q->HandleMessage(MsgDamage, q, 500, 0, 0, 0);
+  q->effects |= EffectShield;
+  q->HandleMessage(MsgDamage, p, 500, 0, 0, 0);
+  EXPECT_EQ(q->health, kPlayerMaxHealth);
+}
+
+TEST(Player, RepairCapsAtFullHealthAndSoundsOnANewHundred) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  GOPlayer* p = r.Player(0);
+  p->health = 1250;
+  p->HandleMessage(MsgRepair, nullptr, 100, 0, 0, 0);
+  EXPECT_EQ(p->health, 1300);
+  EXPECT_EQ(r.sink.plays[SfxRepair], 1);
+  p->health = 1210;
+  p->HandleMessage(MsgRepair, nullptr, 50, 0, 0, 0);  // 12 hundreds still
+  EXPECT_EQ(r.sink.plays[SfxRepair], 1);
+}
+
+TEST(Player, TheHealthBarIsThirtyFivePixelsFullAndFiveEmpty) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  GOPlayer* p = r.Player(0);
+  Surface page(200, 200, 32);
+  DrawTarget& t = drawTarget();
+  for (auto [health, width, frame] :
+       {std::tuple{1300, 35, 0}, {867, 25, 0}, {866, 24, 1}, {433, 14, 2}, {0, 5, 2}}) {
+    p->health = health;
+    t.surface = &page;
+    p->Draw(p->x - 100, p->y - 100);
+    EXPECT_EQ(p->healthBar->width, width) << health;
+    EXPECT_EQ(p->healthBar->frame, frame) << health;
+  }
+  r.Target();
+}
+
+TEST(Player, SpeedEffectAndTheSettingsSpeed) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  GOPlayer* p = r.Player(0);
+  p->HandleMessage(MsgEffectOn, nullptr, EffectSpeed, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(p->topSpeed, 0.13 * 1.6);
+  p->HandleMessage(MsgEffectOff, nullptr, EffectSpeed, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(p->topSpeed, 0.13);
+  settings.vehicleSpeed = 20;
+  r.game.SetPlayersSpeed();
+  EXPECT_DOUBLE_EQ(p->topSpeed, 0.2);
+  settings.vehicleSpeed = 13;
+}
+
+TEST(Player, ANewSheetReachesEveryPartOfEveryObject) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  Surface other(800, 2400, 32);
+  Surface* saved = display.tileSource;
+  display.tileSource = &other;
+  r.game.Retile();
+  display.tileSource = saved;
+  GOPlayer* p = r.Player(0);
+  EXPECT_EQ(p->surface, &other);
+  EXPECT_EQ(p->turret->surface, &other);
+  EXPECT_EQ(p->marker->surface, &other);
+  EXPECT_EQ(p->healthBar->surface, &other);
+  EXPECT_EQ(r.game.world->Sheet(), &other);
+}
+
 }  // namespace
