@@ -12,14 +12,12 @@ constexpr std::int32_t kPulsePeriodMs = 600;
 }  // namespace
 
 GOPointer::GOPointer(std::int32_t pointeeNumber, Surface* sheet) : GOMoving(20, 20, 8, sheet) {
-  SetFrames({{360, 2300},
-             {520, 2300},
-             {360, 2320},
-             {520, 2320},
-             {380, 2300},
-             {540, 2300},
-             {380, 2320},
-             {540, 2320}});
+  // One strip of 8 directions per player pointed at, in that player's colour.
+  static constexpr SheetPos kStrips[4] = {{360, 2300}, {520, 2300}, {360, 2320}, {520, 2320}};
+  const SheetPos first = kStrips[pointeeNumber & 3];
+  std::vector<SheetPos> table;
+  for (int i = 0; i < 8; ++i) table.push_back({first.x + 20 * i, first.y});
+  SetFrames(table);
   typeId = 810 + pointeeNumber;
   SetHotSpot(10, 10);
   hitBox = {0, 0, 0, 0};

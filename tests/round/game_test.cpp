@@ -3,6 +3,9 @@
 // map without players, and the loops players hold at the end of a round.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "objects/pointer.h"
 #include "platform/effects.h"
 #include "round_fixture.h"
 
@@ -235,4 +238,40 @@ TEST(GameRound, PointersAppearEveryThirtySecondsBetweenFarPlayers) {
   EXPECT_EQ(pointers(), 0);  // gone after five seconds
 }
 
+}  // namespace
+
+namespace {
+TEST(Pointer, CirclesItsPlayerPointingAtTheOtherWithinFiftyFiveToSeventyFivePixels) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(80, 30, {{5, 10}, {75, 10}}));
+  GOPlayer* a = r.Player(0);
+  GOPlayer* b = r.Player(1);
+  std::vector<GameObject*> made = ObjectFactory::CreateObject(*r.game.world, kPointerTypeId + 1);
+  ASSERT_EQ(made.size(), 1u);
+  auto* ptr = dynamic_cast<GOPointer*>(made.front());
+  ASSERT_NE(ptr, nullptr);
+  EXPECT_EQ(ptr->FrameSource(), (SheetPos{520, 2300}));  // the blue strip of player 1
+  ptr->pointee = b->Handle();
+  ptr->owner = a->Handle();
+  ptr->MoveExact(a->x, a->y);
+  r.game.world->InsertObject(ptr);
+  const ObjectHandle h = ptr->Handle();
+  double nearest = 1e9, farthest = 0;
+  int frames = 0;
+  for (int i = 0; i < 300; ++i) {
+    r.Frame(20);
+    GameObject* o = r.game.world->Resolve(h);
+    frames = i + 1;
+    if (!o) break;
+    const double d = std::hypot(o->x - a->x, o->y - a->y);
+    nearest = std::min(nearest, d), farthest = std::max(farthest, d);
+    EXPECT_EQ(o->frame, 2);  // the other player is due east: a quarter turn clockwise from up
+    EXPECT_GT(o->x, a->x);
+  }
+  EXPECT_NEAR(nearest, 55, 1.5);
+  EXPECT_NEAR(farthest, 75, 1.5);
+  EXPECT_EQ(r.game.world->Resolve(h), nullptr);  // gone after 5 s
+  EXPECT_EQ(frames, 250);
+}
 }  // namespace
