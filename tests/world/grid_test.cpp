@@ -222,6 +222,16 @@ TEST_F(Grid, LineProbeFromTheOwnerPassesAndOthersAreStopped) {
   EXPECT_FALSE(other->TraceRay(5, 10, 150, 10, 1, 4));  // mask misses the category
 }
 
+TEST_F(Grid, RaysStartingLeftOfTheMapStillFindWhatTheyCross) {
+  Box* wall = place(20, 20, 20, 0);
+  wall->category = 8;
+  Box* tracer = place(5, 5, 100, 100);
+  // The start lies left of the map: the end points travel as signed 16-bit
+  // values, so the segment test sees the real line.
+  EXPECT_TRUE(tracer->TraceRay(-15, 10, 60, 10, 0, 8));
+  EXPECT_FALSE(tracer->TraceRay(-15, 30, 60, 30, 0, 8));  // passes below the wall
+}
+
 TEST(Factory, UnclaimedIdsCreateNothingAndTerrainIsShared) {
   Env env;
   auto world = env.world(mapBytes(5, 5, {}));
