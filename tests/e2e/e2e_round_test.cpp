@@ -87,10 +87,10 @@ std::pair<int, int> findStrip(const e2e::Image& shot, const ViewRect& v, const s
 // Share of sampled view pixels of `after` at p that equal `before` at p + s
 // (the world moved by -s under the view), leaving out the tanks' surroundings.
 double matchShare(const e2e::Image& before, const e2e::Image& after, const ViewRect& v, int sx, int sy,
-                  std::pair<int, int> tankA, std::pair<int, int> tankB) {
+                  std::pair<int, int> tankA, std::pair<int, int> tankB, int grid = 7) {
   int n = 0, same = 0;
-  for (int y = v.top + 4; y < v.bottom - 4; y += 7)
-    for (int x = v.left + 4; x < v.right - 4; x += 7) {
+  for (int y = v.top + 4; y < v.bottom - 4; y += grid)
+    for (int x = v.left + 4; x < v.right - 4; x += grid) {
       const int bx = x + sx, by = y + sy;
       if (bx < v.left + 2 || by < v.top + 2 || bx >= v.right - 2 || by >= v.bottom - 2) continue;
       auto nearTank = [](int px, int py, std::pair<int, int> t) {
@@ -203,28 +203,41 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
     const double tx = tankB.first - startA[v].first, ty = tankB.second - startA[v].second;
     const double t = std::hypot(tx, ty);
     EXPECT_NEAR(t, kMargin, 4.0);
-    // The picture moved along the same course: search the shift along it.
+    // The picture moved along about the same course (the camera's glide
+    // rounds down on both axes, which turns its course a little): search the
+    // shift within 30 degrees of it, coarsely, then finely around the best.
     const double ux = tx / t, uy = ty / t;
     double best = 0;
-    int bestK = 0, bestX = 0, bestY = 0;
-    for (int k = 0; k <= 400; k += 1) {
-      for (int ex = -2; ex <= 2; ++ex)
-        for (int ey = -2; ey <= 2; ++ey) {
-          const int sx = int(std::lround(k * ux)) + ex, sy = int(std::lround(k * uy)) + ey;
-          const double share = matchShare(before, after, kViews[v], sx, sy, startA[v], tankB);
-          if (share > best) best = share, bestK = k, bestX = sx, bestY = sy;
-        }
-    }
+    int bestX = 0, bestY = 0;
+    for (int sy = -400; sy <= 400; ++sy)
+      for (int sx = -400; sx <= 400; ++sx) {
+        const double len = std::hypot(sx, sy);
+        if (len > 400 || (len > 0 && (sx * ux + sy * uy) / len < std::cos(30 * 3.14159265 / 180))) continue;
+        const double share = matchShare(before, after, kViews[v], sx, sy, startA[v], tankB, 29);
+        if (share > best) best = share, bestX = sx, bestY = sy;
+      }
+    const int coarseX = bestX, coarseY = bestY;
+    best = 0;
+    for (int sy = coarseY - 3; sy <= coarseY + 3; ++sy)
+      for (int sx = coarseX - 3; sx <= coarseX + 3; ++sx) {
+        const double share = matchShare(before, after, kViews[v], sx, sy, startA[v], tankB);
+        if (share > best) best = share, bestX = sx, bestY = sy;
+      }
+    const int bestK = static_cast<int>(std::lround(std::hypot(bestX, bestY)));
     std::cerr << "held " << heldMinMs << ".." << heldMaxMs << " ms\n";
     std::cerr << "view " << v << ": tank moved (" << tx << ", " << ty << ") on screen, picture scrolled by ("
               << bestX << ", " << bestY << "), match " << best << "\n";
     EXPECT_GT(best, 0.97);
-    // The drive (scrolling plus the tank's move within the view) took the
-    // keys' hold time at the default top speed of 0.13 px/ms (a little less
-    // while the tank speeds up or the ground slows it).
-    const double driven = std::hypot(bestX, bestY) + t;
+    // The tank's drive in the world is the scroll plus its move within the
+    // view. It took the keys' hold time at the default top speed of 0.13
+    // px/ms (a little less while the tank speeds up or the ground slows it),
+    // and the view scrolled the same way (within 20 degrees).
+    const double dx = bestX + tx, dy = bestY + ty;
+    const double driven = std::hypot(dx, dy);
     EXPECT_GT(driven, 0.13 * heldMinMs * 0.7);
     EXPECT_LT(driven, 0.13 * heldMaxMs + 10);
+    EXPECT_GT((bestX * dx + bestY * dy) / (std::hypot(bestX, bestY) * driven),
+              std::cos(20 * 3.14159265 / 180));
     EXPECT_GT(bestK, 100);
     // And that is not just any picture: without the shift it does not match.
     EXPECT_LT(matchShare(before, after, kViews[v], 0, 0, startA[v], tankB), 0.5);
