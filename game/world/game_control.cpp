@@ -19,7 +19,7 @@ constexpr std::int32_t kStrikeStartMs = 15000;
 constexpr std::int32_t kStrikePeriodMs = 5000;
 constexpr std::int32_t kRoundEndMs = 7000;
 constexpr std::int32_t kNoSurvivorMs = 6500;
-constexpr Rect kLogoImage{0, 535, 300, 579};  // the game's name in the menu sheet
+constexpr Rect kLogoImage{0, 1360, 480, 1400};  // the game logo in the menu sheet
 
 // A name that stays inside the map folder: no separators, no parent steps.
 bool plainName(const std::string& name) {

@@ -275,3 +275,43 @@ TEST(Pointer, CirclesItsPlayerPointingAtTheOtherWithinFiftyFiveToSeventyFivePixe
   EXPECT_EQ(frames, 250);
 }
 }  // namespace
+
+namespace {
+TEST(GameLayout, ViewsAndPanelsForOneToFourPlayers) {
+  struct Case {
+    std::array<bool, 4> players;
+    std::vector<Rect> views;
+    std::vector<Rect> panels;
+  };
+  const Case cases[] = {
+      {{true, false, false, false}, {{3, 3, 1021, 705}}, {{0, 708, 1024, 758}}},
+      {{true, true, false, false},
+       {{3, 3, 509, 705}, {515, 3, 1021, 705}},
+       {{0, 708, 512, 758}, {512, 708, 1024, 758}}},
+      {{true, true, true, false},
+       {{3, 53, 509, 705}, {515, 382, 1021, 705}, {515, 53, 1021, 376}},
+       {{0, 708, 512, 758}, {512, 708, 1024, 758}, {512, 0, 1024, 50}}},
+      {{true, true, true, true},
+       {{3, 382, 509, 705}, {515, 382, 1021, 705}, {3, 53, 509, 376}, {515, 53, 1021, 376}},
+       {{0, 708, 512, 758}, {512, 708, 1024, 758}, {0, 0, 512, 50}, {512, 0, 1024, 50}}},
+  };
+  for (const Case& c : cases) {
+    Round r;
+    r.players = c.players;
+    r.Load(openMap(100, 100, {{10, 10}, {90, 10}, {10, 90}, {90, 90}}));
+    SCOPED_TRACE(c.views.size());
+    for (std::size_t i = 0; i < 4; ++i) {
+      PlayerView* v = r.game.views[i].get();
+      if (i >= c.views.size()) {
+        EXPECT_EQ(v, nullptr);
+        continue;
+      }
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->rect, c.views[i]);
+      EXPECT_EQ(v->margin, std::min(c.views[i].width(), c.views[i].height()) / 10);
+      EXPECT_EQ(static_cast<GOPlayer*>(v->followed)->panel, c.panels[i]);
+      EXPECT_EQ(v->followed, r.Player(static_cast<int>(i)));
+    }
+  }
+}
+}  // namespace
