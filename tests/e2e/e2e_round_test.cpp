@@ -244,3 +244,56 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
   }
   game.kill();
 }
+
+TEST_F(RoundRun, EscapeFreezesTheRoundBehindTheMenuAndEnterResumesIt) {
+  std::string error;
+  ASSERT_TRUE(mapformat::writeMapFile((scratch.gameDir() / "map/roam.map").string(), openMap(), error))
+      << error;
+  {
+    Settings s;
+    s.selectedMaps = {"roam"};
+    s.viewOptions[0] = s.viewOptions[1] = s.viewOptions[2] = 0;
+    s.musicInMenus = 0;
+    ASSERT_TRUE(s.save((scratch.gameDir() / "bvdata.dat").c_str()));
+  }
+  ASSERT_TRUE(game.start());
+  ASSERT_NE(game.waitForWindow(), 0u);
+  ASSERT_EQ(e2e::runCommand({"xset", "r", "off"}, x.clientEnv(), 10s).exitCode, 0);
+  auto roundShown = [](const e2e::Image& img) { return near(img.at(60, 763), {250, 250, 250}, 12); };
+  ASSERT_TRUE(e2e::waitUntil(
+      [&] {
+        game.key("Return");
+        return game.waitForPicture(1500ms, roundShown).valid();
+      },
+      30s, 100ms));
+  const e2e::Image before = settled();
+  ASSERT_TRUE(before.valid());
+  // Escape: the menu comes up over the frozen round (its emblem covers the
+  // middle of the screen).
+  ASSERT_TRUE(game.key("Escape"));
+  const e2e::Image menu =
+      game.waitForPicture(10s, [&](const e2e::Image& img) { return !sameViews(img, before); });
+  ASSERT_TRUE(menu.valid());
+  EXPECT_TRUE(e2e::writeBmp(menu, scratch.root() / "round_menu.bmp"));
+  // Driving keys do nothing while the round is frozen.
+  ASSERT_EQ(x.xdotool({"keydown", "KP_8", "e"}).exitCode, 0);
+  std::this_thread::sleep_for(800ms);  // the length of the press, not a wait for the program
+  ASSERT_EQ(x.xdotool({"keyup", "KP_8", "e"}).exitCode, 0);
+  // Enter is Play: after its countdown the round is back, every cell drawn
+  // again, exactly as it was left.
+  ASSERT_TRUE(e2e::waitUntil(
+      [&] {
+        game.key("Return");
+        return game.waitForPicture(2500ms, [&](const e2e::Image& img) { return sameViews(img, before); })
+            .valid();
+      },
+      30s, 100ms))
+      << game.stderrText();
+  // And it goes on: player 1 drives again.
+  ASSERT_EQ(x.xdotool({"keydown", "e"}).exitCode, 0);
+  const e2e::Image moving =
+      game.waitForPicture(10s, [&](const e2e::Image& img) { return !sameViews(img, before); });
+  x.xdotool({"keyup", "e"});
+  EXPECT_TRUE(moving.valid());
+  game.kill();
+}
