@@ -236,10 +236,15 @@ void GOPlayer::Update() {
   frame = directionFrame(heading);
   turret->frame = alive ? directionFrame(turretAngle) : 64;
   world->QueryRect(MsgTouch, this, 0, 0, 0, 0);
-  const int page = drawPage();
-  for (auto [px, py] : {std::pair{x, y}, std::pair{markedX[page], markedY[page]}}) {
-    const std::int32_t c0 = (px - hotX) / kCellSize, r0 = (py - hotY) / kCellSize;
-    const std::int32_t c1 = (px - hotX + width - 1) / kCellSize, r1 = (py - hotY + height - 1) / kCellSize;
+  // The cells of the image now and where it was marked for either page: a
+  // page that was not shown yet when this update ran still gets its old
+  // picture of the tank erased.
+  const int page = drawPage() & 1;
+  for (auto [px, py] :
+       {std::pair{x, y}, std::pair{markedX[0], markedY[0]}, std::pair{markedX[1], markedY[1]}}) {
+    auto cell = [](std::int32_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); };
+    const std::int32_t c0 = cell(px - hotX), r0 = cell(py - hotY);
+    const std::int32_t c1 = cell(px - hotX + width - 1), r1 = cell(py - hotY + height - 1);
     for (std::int32_t r = r0; r <= r1; ++r)
       for (std::int32_t c = c0; c <= c1; ++c) world->MarkDirty(c, r);
   }
