@@ -31,8 +31,9 @@ TEST(AudioDeterminism, SecondRunOfTheSoundMusicAndDocsGeneratorsGivesIdenticalFi
     EXPECT_FALSE(again.empty());
     EXPECT_TRUE(again == built) << "differs from the build's game folder";
   }
-  // 51 effects, 3 tracks, 2 jingles, the loop, its MP3 and the help page; nothing left half-written.
-  EXPECT_EQ(files, 59u);
+  // 51 effects, 3 tracks, 2 jingles, the menu loop's MP3 and the help page; nothing left
+  // half-written. The menu loop itself is the loop converter's work, not the generators'.
+  EXPECT_EQ(files, 58u);
   fs::remove_all(dir);
 }
 

@@ -1,6 +1,5 @@
 // Generator "music": the music tracks (snd/music/), the two jingles (snd/museff01.bve,
-// snd/museff03.bve), the menu loop snd/menuloop.bve and menuloop.mp3, the loop converter's
-// input (in the game folder itself, where the loop converter looks for it and where the music
+// snd/museff03.bve) and menuloop.mp3, the loop converter's input (in the game folder itself, where the loop converter looks for it and where the music
 // scan of snd/ does not find it).
 //
 // The loop converter keeps 599 135 stereo frames of the decoded menuloop.mp3 starting at
@@ -14,8 +13,7 @@
 //    lacks only the overlap of its first granule, which reaches its output up to frame
 //    1055 (33 synthesis slots of 32 frames); from 1056 on it decodes exactly what a decoder of
 //    the whole stream gives at 1056 + 2 x 1152, i.e. input frame 2255.
-// snd/menuloop.bve is written from the same PCM rotation, so the game has its menu loop
-// without running the converter, and the converter's result sounds the same.
+// The build then runs the loop converter on menuloop.mp3 to make the game's snd/menuloop.bve.
 #include <cstdio>
 #include <exception>
 
@@ -66,12 +64,6 @@ bool generateMusic(const std::filesystem::path& gameDir) {
   try {
     // The menu loop first: its encode is the longest.
     const std::vector<int16_t> loop = toPcm(renderLoop(menuLoop(), kLoopFrames));
-    std::vector<uint8_t> bve = wavHeader(2, kRate, static_cast<uint32_t>(loop.size() * 2));
-    for (int16_t s : loop) {
-      bve.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s)));
-      bve.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-    }
-    if (!writeFileBytes(gameDir / "snd" / "menuloop.bve", bve)) return false;
     start(loopRotation(loop, 2 * kLoopFrames + kDroppedMp3Frames * kFramesPerMp3Frame),
           gameDir / "menuloop.mp3", {.kbps = 256, .bitReservoir = false}, true);
 
