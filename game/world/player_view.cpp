@@ -118,9 +118,7 @@ void PlayerView::Draw() {
         all = unite(all, n->rect);
         box.add(n->followed);
       }
-    const bool anyNeighbour = neighbours[0] || neighbours[1] || neighbours[2];
-    if (anyNeighbour && box.right - box.left < all.width() - 150 &&
-        box.bottom - box.top < all.height() - 150) {
+    if (box.right - box.left < all.width() - 150 && box.bottom - box.top < all.height() - 150) {
       mode = 4;
       useRect = all;
     } else if (all.width() < mapW || all.height() < mapH) {
@@ -138,7 +136,7 @@ void PlayerView::Draw() {
           n->mode = 1;
         }
       }
-    } else if (anyNeighbour) {
+    } else {
       mode = 4;
       useRect = all;
     }
