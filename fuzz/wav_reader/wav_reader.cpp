@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/effect_wav.h"
 #include "platform/effects.h"
 #include "source.h"
 #include "wavfile.h"

@@ -1,6 +1,7 @@
 // The game's sound effects on a stepped null device: loading from the effect
 // folder, the round robin of buffers, looping holds, pause and resume, the
 // volume offsets, lost buffers, and the start-up log lines.
+#include "platform/effect_wav.h"
 #include "platform/effects.h"
 
 #include <gtest/gtest.h>
