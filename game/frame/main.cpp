@@ -22,5 +22,7 @@ int main() {
   GameControl& game = gameControl();
   registerScreen(ScreenId::Game, &game);
   LinkMenuWithGame(menu, game);
+  // A speed changed on the options screen reaches the players of a round in progress.
+  options.setPlayersSpeed = [&game] { game.SetPlayersSpeed(); };
   return runProgram(host::Backend::Sdl);
 }
