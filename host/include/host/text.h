@@ -42,7 +42,7 @@ struct FontSpec {
   int32_t weight = 400;
 };
 
-// A font. Constructing one only stores the spec (global fonts exist before
+// A font. Constructing one only stores its FontSpec (global fonts exist before
 // anything else is set up); the face file is found and opened on first use.
 class Font {
  public:
