@@ -1,1 +1,0 @@
-// Placeholder translation unit for a game subsystem that has no sources yet.
