@@ -8,6 +8,7 @@
 #include "frame/settings.h"
 #include "menus/menu.h"
 #include "objects/pointer.h"
+#include "objects/registry.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "platform/input.h"
@@ -39,8 +40,7 @@ void withLocked(Surface* target, const std::function<void()>& draw) {
 }  // namespace
 
 GameControl::GameControl() : BaseControl(0) {
-  RegisterPlayerObjects();
-  RegisterPointerObjects();
+  RegisterObjectClasses();
   services = [] { return WorldServices::Game(); };
   participants = [] {
     std::array<bool, 4> p{};

@@ -190,6 +190,14 @@ bool SegmentHitsRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
   return false;
 }
 
+double Bearing(double dx, double dy) {
+  if (dx == 0) return dy >= 0 ? 4.71238899 : 1.57079633;
+  double angle = std::atan(-dy / dx);
+  if (dx < 0) angle += 3.14159265;
+  if (angle < 0) angle += 6.28318531;
+  return angle;
+}
+
 double WrapAngle(double angle) {
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
   if (!std::isfinite(angle)) return 0.0;

@@ -100,6 +100,10 @@ bool SegmentHitsRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
 // Whether `angle` lies in the arc from `from` counter-clockwise to `to`; when
 // clamping and outside, `angle` becomes the nearer arc end.
 bool AngleInArc(double from, double to, double& angle, bool clamp);
+// The bearing of the vector (dx, dy) in screen coordinates (y grows
+// downwards): atan(-dy/dx), plus pi when dx < 0, plus 2*pi when still
+// negative; straight down (3*pi/2) or up (pi/2) when dx is 0.
+double Bearing(double dx, double dy);
 // -1, 0 or 1.
 int Sign(double v);
 // The angle reduced into [0, 2*pi): never negative, whatever the input.
