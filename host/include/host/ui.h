@@ -123,7 +123,8 @@ struct DrawItem {
   uint32_t action = 0;
   uint32_t state = 0;
   Hwnd control = nullptr;
-  video::Rect item;  // the control's rectangle in its parent (logical pixels)
+  video::Rect item;  // the control's rectangle in its parent (logical pixels); for list
+                     // box items the item's rectangle inside the list (host/listbox.h)
 };
 
 struct Message {
@@ -207,6 +208,7 @@ enum class ControlKind {
   Edit,      // one-line text field painted by this layer (see createEdit)
   Combo,     // drop-down list painted by this layer (see createCombo)
   ScrollBar, // horizontal scroll bar painted by this layer (see createScrollBar)
+  ListBox,   // owner-drawn list of strings (see host/listbox.h)
 };
 
 // Creates a visible child control of `parent` at (0,0) with size 0 x 0 (so it
@@ -348,6 +350,10 @@ ScrollParts scrollParts(Hwnd control);
 namespace test {
 void mouseMove(int32_t x, int32_t y);
 void mouseButton(bool left, bool down, int32_t x, int32_t y);
+// A wheel turn of `steps` (positive away from the user) with the pointer at
+// the last known position: a list box under the pointer scrolls, else the
+// main window gets kMsgMouseWheel.
+void mouseWheel(int32_t steps);
 // A key event by key code (host::input numbering); feeds the keyboard state
 // and produces the key messages, with Alt+Enter and Alt+F4 handled as on SDL.
 void key(uint8_t keyCode, bool down);
