@@ -226,13 +226,19 @@ void onMouseButton(bool left, bool down, int32_t x, int32_t y) {
   postMessage(s.main, msg, 0, makeLParam(x, y));
 }
 
+void onMouseWheel(int32_t steps) {
+  State& s = S();
+  if (!s.main) return;
+  if (detail::widgetWheel(steps, controlAt(s.mouse.x, s.mouse.y))) return;
+  postMessage(s.main, kMsgMouseWheel, static_cast<WParam>(static_cast<intptr_t>(steps)), 0);
+}
+
 void onClose() {
   State& s = S();
   if (s.main) postMessage(s.main, WM_CLOSE, 0, 0);
 }
 
 void pumpSdlEvent(const SDL_Event& e) {
-  State& s = S();
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -248,8 +254,7 @@ void pumpSdlEvent(const SDL_Event& e) {
                       e.button.y);
       break;
     case SDL_MOUSEWHEEL:
-      if (s.main)
-        postMessage(s.main, kMsgMouseWheel, static_cast<WParam>(static_cast<intptr_t>(e.wheel.y)), 0);
+      onMouseWheel(e.wheel.y);
       break;
     case SDL_TEXTINPUT:
       detail::widgetText(e.text.text);
@@ -351,8 +356,10 @@ void setWindowIcon(SDL_Window* win) {
   SDL_FreeSurface(icon);
 }
 
-LResult controlProc(Hwnd, uint32_t, WParam, LParam) {
-  return 0;
+// Controls painted by this layer answer their own messages (list boxes).
+LResult controlProc(Hwnd window, uint32_t msg, WParam w, LParam l) {
+  detail::Widget* widget = detail::widgetOf(window);
+  return widget ? widget->message(msg, w, l) : 0;
 }
 
 }  // namespace
@@ -644,6 +651,9 @@ void mouseMove(int32_t x, int32_t y) {
 }
 void mouseButton(bool left, bool down, int32_t x, int32_t y) {
   onMouseButton(left, down, x, y);
+}
+void mouseWheel(int32_t steps) {
+  onMouseWheel(steps);
 }
 void key(uint8_t keyCode, bool down) {
   onKey(keyCode, down, false);

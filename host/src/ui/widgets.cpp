@@ -1,5 +1,5 @@
 // host::ui: the common part of the controls this layer paints itself
-// (edits, combo boxes, scroll bars): their records, the routing of mouse,
+// (edits, combo boxes, scroll bars, list boxes): their records, the routing of mouse,
 // keys and text to them, and their painting into the display's overlay.
 #include "widgets.h"
 
@@ -132,11 +132,12 @@ void fillRgb(video::Surface& s, const video::Rect& r, text::Rgb c) {
 }
 
 bool isSelfPainted(ControlKind kind) {
-  return kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::ScrollBar;
+  return kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::ScrollBar ||
+         kind == ControlKind::ListBox;
 }
 
 void widgetInvalidate(Hwnd window) {
-  if (Widget* w = widgetOf(window)) w->dirty = true;
+  if (Widget* w = widgetOf(window)) w->invalidated();
 }
 
 bool widgetMouseButton(bool left, bool down, int32_t x, int32_t y, Hwnd topmost) {
@@ -153,7 +154,11 @@ bool widgetMouseButton(bool left, bool down, int32_t x, int32_t y, Hwnd topmost)
       }
       return true;
     }
-    if (!left) return false;
+    if (!left) {
+      // A right press belongs to the control holding the mouse when it wants it.
+      Widget* held = widgetOf(r.capture);
+      return held && held->rightDown(x, y);
+    }
     Widget* w = widgetOf(topmost);
     if (!w) return false;
     if (controlKind(w->window) != ControlKind::ScrollBar) setFocus(w->window);
@@ -178,6 +183,12 @@ bool widgetMouseMove(int32_t x, int32_t y) {
     return false;
   }
   return false;
+}
+
+bool widgetWheel(int32_t steps, Hwnd topmost) {
+  if (popupOwner()) return false;
+  Widget* w = widgetOf(topmost);
+  return w && w->wheel(steps);
 }
 
 bool widgetKey(uint8_t code, bool down) {
@@ -269,6 +280,7 @@ void widgetsIdle() {
   std::vector<video::Rect> rects;
   for (auto& [h, w] : r.widgets) {
     rects.push_back(w->paintRect());
+    rects.push_back(w->decorationRect());
     repaint = repaint || w->dirty;
   }
   repaint = repaint || rects != r.lastRects;
@@ -298,6 +310,15 @@ void widgetsIdle() {
     copyOpaque(canvas, *overlay, rect.left, rect.top);
     r.overlayInUse = true;
   }
+  for (Hwnd h : handles)
+    if (Widget* w = widgetOf(h)) {
+      const video::Rect rect = w->decorationRect();
+      if (rect.width() <= 0 || rect.height() <= 0) continue;
+      video::Surface canvas(rect.width(), rect.height(), 32);
+      w->paintDecoration(canvas);
+      copyOpaque(canvas, *overlay, rect.left, rect.top);
+      r.overlayInUse = true;
+    }
   for (Hwnd h : handles)
     if (Widget* w = widgetOf(h); w && w->hasPopup()) {
       const video::Rect rect = w->popupRect();

@@ -1,5 +1,6 @@
 // Private to bvhost: the hooks between the message queue (ui.cpp) and the
-// controls this layer paints itself (edit.cpp, combo.cpp, scrollbar.cpp).
+// controls this layer paints itself (edit.cpp, combo.cpp, scrollbar.cpp,
+// listbox.cpp).
 #pragma once
 
 #include <host/ui.h>
@@ -40,6 +41,18 @@ class Widget {
   virtual void paintPopup(video::Surface&) {}
   // The control lost the focus or the mouse was taken from it.
   virtual void focusLost() {}
+  // A message sent to the control's window (sendMessage); the answer.
+  virtual LResult message(uint32_t, WParam, LParam) { return 0; }
+  // A repaint was asked for (invalidate).
+  virtual void invalidated() { dirty = true; }
+  // A right press while the control holds the mouse; true when used.
+  virtual bool rightDown(int32_t, int32_t) { return false; }
+  // A wheel turn over the control; true when used.
+  virtual bool wheel(int32_t) { return false; }
+  // A mark painted beside the control, above every control (screen pixels),
+  // and its picture on a surface of that size; empty when none.
+  virtual video::Rect decorationRect() const { return {}; }
+  virtual void paintDecoration(video::Surface&) {}
 
   Hwnd window;
   Hwnd parent;
@@ -69,6 +82,8 @@ Hwnd mouseCapture();
 // self-painted control and must not be handled further.
 bool widgetMouseButton(bool left, bool down, int32_t x, int32_t y, Hwnd topmostControl);
 bool widgetMouseMove(int32_t x, int32_t y);
+// A wheel turn with the pointer over `topmostControl` (or none).
+bool widgetWheel(int32_t steps, Hwnd topmostControl);
 bool widgetKey(uint8_t keyCode, bool down);
 void widgetText(std::string_view utf8);
 // Due work when the queue is empty: repeats, blinking and painting.
