@@ -14,9 +14,16 @@
 #include "world/moving.h"
 
 class WeaponSet;
+class World;
 
 // Ammunition value meaning "never runs out".
 inline constexpr std::int32_t kUnlimitedAmmo = -1;
+// Most rounds a weapon counts; a pick-up that takes it beyond makes it unlimited.
+inline constexpr std::int32_t kMaxCountedAmmo = 99999;
+// How long a weapon's icon stays highlighted after a pick-up.
+inline constexpr std::int32_t kPickupHighlightMs = 2000;
+// Weapon type ids 1-16.
+inline constexpr std::int32_t kFirstWeaponType = 1, kLastWeaponType = 16;
 
 class Weapon {
  public:
@@ -54,6 +61,12 @@ class Weapon {
 
  protected:
   Weapon() = default;
+  // The world the carrier is in, or null.
+  World* WorldOf() const;
+  // The muzzle point (x + distance cos angle, y - distance sin angle),
+  // truncated and clamped to the map's pixels; false without a world.
+  bool Muzzle(std::int32_t x, std::int32_t y, double angle, std::int32_t distance, std::int32_t& mx,
+              std::int32_t& my) const;
 };
 
 class WeaponSet {
@@ -92,4 +105,15 @@ class WeaponSet {
   Weapon* selected = nullptr;
   bool iconsDirty[2] = {true, true};
   bool ammoDirty[2] = {true, true};
+
+ private:
+  void MarkAllDirty();
 };
+
+// Sends one air-strike jet (722) with its shadow (723) at `target`: the jet
+// starts at the target's height on the far side of the map (x = the map width
+// - 40 when the target is in the left half, else 40), hunts the target and
+// belongs to `owner` (none for the strikes of a round running out of time).
+// The jet and its shadow are inserted; returns the jet, or null when the
+// factory makes none.
+GameObject* LaunchStrikeJet(World& world, const GameObject& target, ObjectHandle owner);

@@ -9,6 +9,7 @@
 #include "menus/menu.h"
 #include "objects/pointer.h"
 #include "objects/registry.h"
+#include "objects/weapon.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "platform/input.h"
@@ -310,21 +311,7 @@ void GameControl::Frame() {
       w.timeLeft / kStrikePeriodMs != (w.timeLeft + static_cast<std::int32_t>(w.step)) / kStrikePeriodMs) {
     for (int k = 0; k < 4; ++k) {
       GOPlayer* p = Player(k);
-      if (!p || !p->alive) continue;
-      const bool fromRight = p->x < w.cellSize * w.cols / 2;
-      std::vector<GameObject*> jets = ObjectFactory::CreateObject(w, kJetTypeId);
-      if (jets.empty()) continue;
-      GameObject* jet = jets.front();
-      jet->MoveTo(fromRight ? w.cellSize * (w.cols - 2) : 40, p->y);
-      w.InsertObject(jet);
-      GameObject* shadow = nullptr;
-      for (GameObject* s : ObjectFactory::CreateObject(w, kJetShadowTypeId)) {
-        s->owner = jet->Handle();
-        s->MoveTo(jet->x, jet->y);
-        w.InsertObject(s);
-        if (!shadow) shadow = s;
-      }
-      if (auto* aircraft = dynamic_cast<StrikeAircraft*>(jet)) aircraft->Aim(fromRight, p->Handle(), shadow);
+      if (p && p->alive) LaunchStrikeJet(w, *p, ObjectHandle{});
     }
   }
   if (w.overtime > 2)

@@ -15,6 +15,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDirStep = 2 * kPi / 64;
 constexpr std::int32_t kWeaponLatchMs = 500;
 constexpr std::int32_t kMuzzle = 20;
+constexpr std::int32_t kWeaponIconSpacing = 24;
 
 std::function<PlayerActions(std::int32_t)>& actionSource() {
   static std::function<PlayerActions(std::int32_t)> source;
@@ -42,51 +43,6 @@ std::vector<SheetPos> strip(std::int32_t first, std::int32_t count) {
 }
 }  // namespace
 
-// ---- the weapon set until the weapons exist ------------------------------------
-
-BasicWeaponSet::BasicWeaponSet() {
-  ammo_[0] = -1;  // the first weapon never runs out
-}
-
-void BasicWeaponSet::SelectNext() {
-  for (std::size_t i = 1; i < kPlayerWeapons.size(); ++i) {
-    const std::size_t k = (selected_ + i) % kPlayerWeapons.size();
-    if (ammo_[k] != 0) {
-      selected_ = k;
-      iconsDirty_[0] = iconsDirty_[1] = ammoDirty_[0] = ammoDirty_[1] = true;
-      return;
-    }
-  }
-}
-
-bool BasicWeaponSet::CanFire() const {
-  return ammo_[selected_] != 0;
-}
-
-void BasicWeaponSet::Fire(GOPlayer&, std::int32_t, std::int32_t, double, std::int32_t) {}
-
-void BasicWeaponSet::AddAmmo(std::int32_t weaponType, std::int32_t rounds) {
-  for (std::size_t k = 0; k < kPlayerWeapons.size(); ++k) {
-    if (kPlayerWeapons[k] != weaponType || ammo_[k] < 0) continue;
-    ammo_[k] = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{ammo_[k]} + rounds, 999999));
-    iconsDirty_[0] = iconsDirty_[1] = ammoDirty_[0] = ammoDirty_[1] = true;
-  }
-}
-
-std::int32_t BasicWeaponSet::Ammo(std::int32_t weaponType) const {
-  for (std::size_t k = 0; k < kPlayerWeapons.size(); ++k)
-    if (kPlayerWeapons[k] == weaponType) return ammo_[k];
-  return 0;
-}
-
-void BasicWeaponSet::DrawIcons(Surface*, int page, std::int32_t, std::int32_t, const Rect&) {
-  iconsDirty_[page & 1] = false;
-}
-
-void BasicWeaponSet::DrawAmmo(Surface*, int page, const Rect&) {
-  ammoDirty_[page & 1] = false;
-}
-
 // ---- the player ------------------------------------------------------------------
 
 GOPlayer::GOPlayer(std::int32_t n, Surface* sheet, double startHeading)
@@ -113,7 +69,8 @@ GOPlayer::GOPlayer(std::int32_t n, Surface* sheet, double startHeading)
   MoveExact(19, 27);
   hitBox = {10, 18, 30, 38};
   driveWeight = 1.0;
-  weapons = std::make_unique<BasicWeaponSet>();
+  weapons = std::make_unique<WeaponSet>();
+  for (std::int32_t type : kPlayerWeapons) weapons->Add(Weapon::CreateWeapon(type, this));
 }
 
 GOPlayer::~GOPlayer() = default;
@@ -217,13 +174,14 @@ void GOPlayer::Update() {
     }
     if (act(ActWeapon)) {
       if (weaponKeyLatch == 0) {
-        weapons->SelectNext();
+        weapons->Next();
         weaponKeyLatch = kWeaponLatchMs;
       }
     } else {
       weaponKeyLatch = 0;
     }
-    if (act(ActFire) && weapons->CanFire()) weapons->Fire(*this, x + 1, y - 1, turretAngle, kMuzzle);
+    if (Weapon* w = weapons->selected; act(ActFire) && w && w->CanFire())
+      w->Fire(x + 1, y - 1, turretAngle, kMuzzle);
     GOMoving::Update();
     heading = intoHalfTurn(turned);
     turretOffset = intoHalfTurn(turretOffset);
@@ -397,14 +355,14 @@ void GOPlayer::DrawPanel(Surface* target, int page, bool full) {
     drew = true;
   }
   weapons->Tick(world ? world->step : 0);
-  if (full || weapons->IconsDirty(page)) {
+  if (full || weapons->iconsDirty[page]) {
     background(Rect{R.left + 5, R.top + 28, R.left + 205, R.top + 48});
     background(Rect{R.right - 220, R.top + 28, R.right - 78, R.top + 48});
-    weapons->DrawIcons(target, page, R.left + 5, R.top + 28,
+    weapons->DrawIcons(target, page, R.left + 5, R.top + 28, kWeaponIconSpacing,
                        Rect{R.right - 280, R.top + 28, R.right - 80, R.top + 48});
     drew = true;
   }
-  if (full || weapons->AmmoDirty(page)) {
+  if (full || weapons->ammoDirty[page]) {
     background(B);
     weapons->DrawAmmo(target, page, Rect{B.left + 2, B.top, B.right + 2, B.bottom});
     drew = true;

@@ -9,68 +9,12 @@
 #include <functional>
 #include <memory>
 
+#include "objects/weapon.h"
 #include "platform/input.h"
 #include "world/moving.h"
 
-class GOPlayer;
-
-// The weapons a player carries. The player only selects, fires, refills and
-// shows them through this interface; the weapon classes implement it.
-class WeaponSet {
- public:
-  virtual ~WeaponSet() = default;
-  // Selects the next weapon in cycling order that has ammunition; the
-  // selection stays when no other weapon is loaded.
-  virtual void SelectNext() = 0;
-  // The selected weapon's type id.
-  virtual std::int32_t Selected() const = 0;
-  // Whether the selected weapon may fire now (loaded, reloaded).
-  virtual bool CanFire() const = 0;
-  // Fires the selected weapon from (x, y) along `angle` (radians), the shot
-  // starting `muzzle` pixels out.
-  virtual void Fire(GOPlayer& owner, std::int32_t x, std::int32_t y, double angle, std::int32_t muzzle) = 0;
-  // Adds ammunition of a weapon type (pick-ups).
-  virtual void AddAmmo(std::int32_t weaponType, std::int32_t rounds) = 0;
-  // Rounds left of a weapon type.
-  virtual std::int32_t Ammo(std::int32_t weaponType) const = 0;
-  // Advances the panel highlight timers by the world step.
-  virtual void Tick(std::uint32_t stepMs) = 0;
-  // Whether the weapon icons / ammunition text need drawing on `page`; the
-  // flags are cleared by the drawing calls.
-  virtual bool IconsDirty(int page) const = 0;
-  virtual bool AmmoDirty(int page) const = 0;
-  // Draws the icons row from (x, y) every 24 pixels and the selected name
-  // right-aligned in `nameRect`; the ammunition text into `ammoRect`.
-  virtual void DrawIcons(Surface* target, int page, std::int32_t x, std::int32_t y, const Rect& nameRect) = 0;
-  virtual void DrawAmmo(Surface* target, int page, const Rect& ammoRect) = 0;
-};
-
-// The cycling order of a player's weapons.
+// The cycling order of a player's weapons (the first is selected at start).
 inline constexpr std::array<std::int32_t, 8> kPlayerWeapons = {2, 4, 7, 5, 10, 3, 11, 12};
-
-// The weapon set until the weapon classes exist: it keeps ammunition per
-// weapon and switches between loaded weapons, but firing makes nothing.
-class BasicWeaponSet : public WeaponSet {
- public:
-  BasicWeaponSet();
-  void SelectNext() override;
-  std::int32_t Selected() const override { return kPlayerWeapons[selected_]; }
-  bool CanFire() const override;
-  void Fire(GOPlayer& owner, std::int32_t x, std::int32_t y, double angle, std::int32_t muzzle) override;
-  void AddAmmo(std::int32_t weaponType, std::int32_t rounds) override;
-  std::int32_t Ammo(std::int32_t weaponType) const override;
-  void Tick(std::uint32_t) override {}
-  bool IconsDirty(int page) const override { return iconsDirty_[page & 1]; }
-  bool AmmoDirty(int page) const override { return ammoDirty_[page & 1]; }
-  void DrawIcons(Surface* target, int page, std::int32_t x, std::int32_t y, const Rect& nameRect) override;
-  void DrawAmmo(Surface* target, int page, const Rect& ammoRect) override;
-
- private:
-  std::array<std::int32_t, kPlayerWeapons.size()> ammo_{};
-  std::size_t selected_ = 0;
-  bool iconsDirty_[2] = {true, true};
-  bool ammoDirty_[2] = {true, true};
-};
 
 // Player effect bits.
 inline constexpr std::int32_t EffectShield = 1, EffectSpeed = 2, EffectInvisible = 4;

@@ -80,11 +80,11 @@ TEST(Player, EachWeaponPressSwitchesOnceToTheNextLoadedWeapon) {
   Round r;
   r.Load(openMap(40, 30, {{10, 10}}));
   GOPlayer* p = r.Player(0);
-  EXPECT_EQ(p->weapons->Selected(), 2);
+  EXPECT_EQ(p->weapons->selected->typeId, 2);
   // Only the first weapon is loaded: the selection stays.
   r.actions[0][ActWeapon] = true;
   r.Frame();
-  EXPECT_EQ(p->weapons->Selected(), 2);
+  EXPECT_EQ(p->weapons->selected->typeId, 2);
   r.actions[0][ActWeapon] = false;
   r.Frame();
   p->HandleMessage(MsgCollect, nullptr, 5, 10, 0, 0);  // plasma gun
@@ -92,17 +92,17 @@ TEST(Player, EachWeaponPressSwitchesOnceToTheNextLoadedWeapon) {
   // Held for two seconds: one switch, skipping the empty weapons 4 and 7.
   r.actions[0][ActWeapon] = true;
   for (int i = 0; i < 100; ++i) r.Frame();
-  EXPECT_EQ(p->weapons->Selected(), 5);
+  EXPECT_EQ(p->weapons->selected->typeId, 5);
   r.actions[0][ActWeapon] = false;
   r.Frame();
   r.actions[0][ActWeapon] = true;
   r.Frame();
-  EXPECT_EQ(p->weapons->Selected(), 12);
+  EXPECT_EQ(p->weapons->selected->typeId, 12);
   r.actions[0][ActWeapon] = false;
   r.Frame();
   r.actions[0][ActWeapon] = true;
   r.Frame();
-  EXPECT_EQ(p->weapons->Selected(), 2);  // round the cycle
+  EXPECT_EQ(p->weapons->selected->typeId, 2);  // round the cycle
 }
 
 TEST(Player, TheTurretTurnsAloneAndKeepsItsOffsetWhenTheBodyTurns) {

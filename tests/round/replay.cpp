@@ -46,7 +46,7 @@ std::uint64_t stateHash(roundtest::Round& r, int frame) {
         h.add(p->health);
         h.add(p->alive);
         h.add(p->turretAngle);
-        h.add(p->weapons->Selected());
+        h.add(p->weapons->selected->typeId);
       }
     }
   for (const auto& v : r.game.views)

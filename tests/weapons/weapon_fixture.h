@@ -1,0 +1,67 @@
+// Shared helpers of the weapon tests: a world with players on a manual clock,
+// the real object classes, a sound sink that counts plays per effect, and a
+// stand-in air-strike jet that records what it was told.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "../world/world_fixture.h"
+#include "objects/registry.h"
+#include "objects/weapon.h"
+#include "world/factory.h"
+#include "world/game_control.h"
+#include "world/player.h"
+
+namespace weapontest {
+
+struct CountingSink : SoundSink {
+  std::map<int, int> plays;
+  int Play(int id, std::uint32_t) override {
+    ++plays[id];
+    return 0;
+  }
+  void Stop(int) override {}
+  int Total() const {
+    int n = 0;
+    for (const auto& [id, count] : plays) n += count;
+    return n;
+  }
+};
+
+// An open map (no terrain) with players at the given cells.
+struct Arena {
+  explicit Arena(std::vector<std::pair<int, int>> starts, std::int32_t cols = 30, std::int32_t rows = 20) {
+    RegisterObjectClasses();
+    env.sheet = sheet.get();
+    std::vector<mapformat::MapRecord> records;
+    for (std::size_t k = 0; k < starts.size(); ++k)
+      records.push_back({static_cast<std::int16_t>(500 + k), static_cast<std::uint8_t>(starts[k].first),
+                         static_cast<std::uint8_t>(starts[k].second)});
+    const auto bytes = worldtest::mapBytes(cols, rows, records);
+    WorldServices s = env.services();
+    s.sound = &sink;
+    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", s, std::array<bool, 4>{1, 1, 1, 1});
+    world->now = 100000;
+  }
+  GOPlayer* Player(int k) const { return dynamic_cast<GOPlayer*>(world->players[k]); }
+  std::int32_t Width() const { return world->cellSize * world->cols; }
+  std::int32_t Height() const { return world->cellSize * world->rows; }
+  // Objects of a type in the world's lists.
+  int Count(std::int32_t typeId) const {
+    int n = 0;
+    for (GameObject* list : {world->objects, world->targetables})
+      for (GameObject* o = list; o; o = o->next) n += o->typeId == typeId;
+    return n;
+  }
+
+  worldtest::Env env;
+  std::unique_ptr<Surface> sheet = worldtest::patternSheet();
+  CountingSink sink;
+  std::unique_ptr<World> world;
+};
+
+}  // namespace weapontest
