@@ -1,0 +1,124 @@
+// A small world for shot tests: a manual clock, a sound sink that records what
+// was played, stand-in explosions (type ids 1100-1199) that only remember
+// where they were made, and helpers to fire shots and place walls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../world/test_objects.h"
+#include "../world/world_fixture.h"
+#include "objects/projectile.h"
+#include "objects/registry.h"
+#include "world/factory.h"
+
+namespace shottest {
+
+using worldtest::Box;
+using worldtest::Env;
+using worldtest::mapBytes;
+
+class RecordingSink : public SoundSink {
+ public:
+  int Play(int id, std::uint32_t) override {
+    played.push_back(id);
+    return 0;
+  }
+  void Stop(int) override {}
+  int Count(int id) const {
+    int n = 0;
+    for (int p : played) n += p == id;
+    return n;
+  }
+  std::vector<int> played;
+};
+
+// What an impact leaves in these tests: an inert marker with the impact's type id.
+class Blast : public GameObject {
+ public:
+  explicit Blast(std::int32_t id) { typeId = id; }
+};
+
+class ShotWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterObjectClasses();
+    if (standInBlasts) {
+      blastToken_ = ObjectFactory::Register([](World&, std::int32_t id) -> std::vector<GameObject*> {
+        if (id < 1100 || id > 1199) return {};
+        return {new Blast(id)};
+      });
+    }
+    MakeWorld(40, 30);
+  }
+  void TearDown() override {
+    world.reset();
+    if (blastToken_) ObjectFactory::Unregister(blastToken_);
+  }
+  void MakeWorld(std::int32_t cols, std::int32_t rows) {
+    WorldServices services = env.services();
+    services.sound = &sink;
+    const std::vector<std::uint8_t> bytes = mapBytes(cols, rows, {});
+    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", services,
+                                    std::array<bool, 4>{false, false, false, false});
+    // A few empty frames, so frame numbers and clocks are past their start values.
+    for (int i = 0; i < 3; ++i) Frame();
+  }
+  void Frame(std::uint32_t ms = 20) {
+    env.nowMs += ms;
+    world->Update();
+  }
+  // A shot launched from (x, y) along `angle` with no muzzle offset, inserted.
+  GOProjectile* Fire(std::int32_t type, double x, double y, double angle, ObjectHandle owner = {},
+                     std::int32_t bounces = -1) {
+    GOProjectile* shot = LaunchProjectile(*world, type, x, y, angle, 0, owner);
+    if (!shot) return nullptr;
+    shot->bouncesLeft = bounces;
+    world->InsertObject(shot);
+    return shot;
+  }
+  // A wall (or any box) with its top-left at (x, y).
+  Box* Wall(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t category = 8,
+            std::uint8_t hardness = 10) {
+    auto* b = new Box(w, h, category);
+    b->hardness = hardness;
+    b->MoveTo(x, y);
+    world->InsertObject(b);
+    return b;
+  }
+  // A launcher parked in the bottom-right corner, out of every shot's way.
+  // (Shots bounce only once they have an owner: a shot without one ignores
+  // being blocked until it has bounced.)
+  ObjectHandle Launcher() { return Wall(760, 560, 10, 10)->Handle(); }
+  // Every live object of a type id (both object lists).
+  std::vector<GameObject*> OfType(std::int32_t id) const {
+    std::vector<GameObject*> out;
+    for (GameObject* list : {world->targetables, world->objects})
+      for (GameObject* o = list; o; o = o->next)
+        if (o->typeId == id && !o->dead) out.push_back(o);
+    return out;
+  }
+  std::vector<GameObject*> Impacts() const {
+    std::vector<GameObject*> out;
+    for (std::int32_t id = 1100; id <= 1199; ++id)
+      for (GameObject* o : OfType(id)) out.push_back(o);
+    return out;
+  }
+  // Runs frames until the object is gone (at most `limit` frames); true when it went.
+  bool RunUntilGone(ObjectHandle h, int limit = 500, std::uint32_t ms = 20) {
+    for (int i = 0; i < limit && world->Resolve(h); ++i) Frame(ms);
+    return !world->Resolve(h);
+  }
+
+  bool standInBlasts = true;
+  Env env;
+  RecordingSink sink;
+  std::unique_ptr<World> world;
+
+ private:
+  int blastToken_ = 0;
+};
+
+}  // namespace shottest
