@@ -1,14 +1,28 @@
 #include "objects/registry.h"
 
+#include "objects/collectable.h"
+#include "objects/effect.h"
+#include "objects/explosion.h"
+#include "objects/flame.h"
+#include "objects/mine.h"
 #include "objects/pointer.h"
 #include "objects/projectile.h"
+#include "objects/timebomb.h"
+#include "objects/turret.h"
 #include "world/player.h"
 
 void RegisterObjectClasses() {
   static const bool registered = [] {
     RegisterPlayerObjects();
     RegisterPointerObjects();
+    RegisterMineObjects();
+    RegisterTimeBombObjects();
+    RegisterCollectableObjects();
     RegisterProjectileObjects();
+    RegisterExplosionObjects();
+    RegisterEffectObjects();
+    RegisterFlameObjects();
+    RegisterTurretObjects();
     return true;
   }();
   (void)registered;
