@@ -4,14 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "objects/explosion.h"
 #include "platform/effects.h"
 #include "world/factory.h"
 #include "world/world.h"
-
-#if __has_include("objects/explosion.h")
-#include "objects/explosion.h"
-#define BV_HAVE_EXPLOSION 1
-#endif
 
 namespace {
 
@@ -157,11 +153,9 @@ void GOProjectile::Update() {
     if (impact == kByLayer) impact = category == 8 ? kGroundBlast : kAirBlast;
     if (impact == 0) return;
     for (GameObject* blast : ObjectFactory::CreateObject(*world, impact)) {
-#ifdef BV_HAVE_EXPLOSION
       // A strike rocket nobody fired (time running out) hits twice as hard.
       if (homingTarget && !owner && impact == kGroundBlast)
         if (auto* explosion = dynamic_cast<GOExplosion*>(blast)) explosion->damageScale = 2.0;
-#endif
       blast->MoveTo(x, y);
       world->InsertObject(blast);
     }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "objects/explosion.h"
 #include "platform/effects.h"
 #include "projectile_fixture.h"
 
@@ -377,6 +378,41 @@ TEST_F(ShotWorld, LaunchPlacesTheShotAtTheMuzzleClampedIntoTheWorld) {
   EXPECT_TRUE(ObjectFactory::CreateObject(*world, 1210).empty());
   EXPECT_EQ(LaunchProjectile(*world, 1210, 100, 100, 0, 0, {}), nullptr);
   EXPECT_EQ(LaunchProjectile(*world, 1101, 100, 100, 0, 0, {}), nullptr);  // made, but not a shot
+}
+
+}  // namespace
+
+namespace {
+using shottest::ShotWorld;
+
+// The same small world with the game's own explosions.
+class RealBlasts : public ShotWorld {
+ protected:
+  RealBlasts() { standInBlasts = false; }
+};
+
+TEST_F(RealBlasts, HomingRocketWithoutOwnerLeavesADoubleStrengthGroundBlast) {
+  struct Case {
+    bool owned, homing;
+    double scale;
+  };
+  for (const Case c : {Case{false, true, 2.0}, Case{true, true, 1.0}, Case{false, false, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << (c.owned ? "owned" : "no owner") << (c.homing ? ", homing" : ""));
+    MakeWorld(40, 30);
+    auto* target = Wall(300, 290, 20, 20, 8);
+    GOProjectile* rocket = Fire(1204, 100, 300, 0, c.owned ? Launcher() : ObjectHandle{});
+    rocket->SetAirLayer(false);
+    if (c.homing) {
+      rocket->homing = true;
+      rocket->homingTarget = target->Handle();
+    }
+    ASSERT_TRUE(RunUntilGone(rocket->Handle()));
+    const auto blasts = OfType(1101);
+    ASSERT_EQ(blasts.size(), 1u);
+    auto* blast = dynamic_cast<GOExplosion*>(blasts[0]);
+    ASSERT_NE(blast, nullptr);
+    EXPECT_EQ(blast->damageScale, c.scale);
+  }
 }
 
 }  // namespace
