@@ -7,7 +7,9 @@
 #include "frame/control.h"
 #include "menus/keyset.h"
 #include "menus/menu.h"
+#include "menus/minimap.h"
 #include "menus/options.h"
+#include "menus/pregame.h"
 #include "world/game_control.h"
 
 int main() {
@@ -19,9 +21,15 @@ int main() {
   registerScreen(ScreenId::Options, &options);
   static KeySetControl keySet;
   registerScreen(ScreenId::KeySet, &keySet);
+  static PreGameControl preGame;
+  registerScreen(ScreenId::PreGame, &preGame);
+  static MiniMapControl miniMap;
+  registerScreen(ScreenId::MiniMap, &miniMap);
   GameControl& game = gameControl();
   registerScreen(ScreenId::Game, &game);
   LinkMenuWithGame(menu, game);
+  // New game and Play go through the pre-game screen, and every round ends there.
+  LinkMatchScreens(menu, game, preGame);
   // A speed changed on the options screen reaches the players of a round in progress.
   options.setPlayersSpeed = [&game] { game.SetPlayersSpeed(); };
   return runProgram(host::Backend::Sdl);
