@@ -525,6 +525,32 @@ TEST_F(ListBoxTest, EscapeOrRightPressCancelsADragAndIsUsedUp) {
   EXPECT_EQ(std::count(parent.mainMessages.begin(), parent.mainMessages.end(), kMsgKeyDown), 1);
 }
 
+TEST_F(ListBoxTest, InsertionMarkPointsAtAnItemEdgeLeftOfTheListAndGoesAway) {
+  Hwnd l = makeList(0, 3);
+  makeDragList(l);
+  auto shown = [&](int32_t x, int32_t y) {
+    return display->composeVisible()[size_t(y) * 1024 + x] & 0xFFFFFF;
+  };
+  dragDrawInsert(main, l, 2);
+  const video::Rect mark = dragInsertRect(l);
+  ASSERT_GT(mark.width(), 0);
+  EXPECT_LE(mark.right, kX);                                 // beside the list, not over it
+  EXPECT_EQ((mark.top + mark.bottom) / 2, kY + 2 * kItemH);  // centred on the top edge of item 2
+  test::paintControls();
+  const int32_t cx = mark.left + 2, cy = (mark.top + mark.bottom) / 2;
+  EXPECT_NE(shown(cx, cy), 0u);
+  dragDrawInsert(main, l, 3);  // after the last item
+  EXPECT_EQ((dragInsertRect(l).top + dragInsertRect(l).bottom) / 2, kY + 3 * kItemH);
+  for (int32_t refused : {-1, 4}) {
+    dragDrawInsert(main, l, refused);
+    EXPECT_EQ(dragInsertRect(l).width(), 0) << refused;
+  }
+  test::paintControls();
+  EXPECT_EQ(shown(cx, cy), 0u);
+  dragDrawInsert(nullptr, l, 1);  // not the list's parent
+  EXPECT_EQ(dragInsertRect(l).width(), 0);
+}
+
 TEST_F(ListBoxTest, DestroyingTheListInsideAnyOfItsNotificationsIsSafe) {
   struct Case {
     const char* what;
