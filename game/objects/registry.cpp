@@ -4,6 +4,7 @@
 #include "objects/effect.h"
 #include "objects/explosion.h"
 #include "objects/flame.h"
+#include "objects/jet.h"
 #include "objects/mine.h"
 #include "objects/pointer.h"
 #include "objects/projectile.h"
@@ -19,6 +20,7 @@ void RegisterObjectClasses() {
     RegisterTimeBombObjects();
     RegisterCollectableObjects();
     RegisterProjectileObjects();
+    RegisterJetObjects();
     RegisterExplosionObjects();
     RegisterEffectObjects();
     RegisterFlameObjects();
