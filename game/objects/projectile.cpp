@@ -216,7 +216,7 @@ void GOProjectile::HandleMessage(std::int32_t id, GameObject* sender, std::int32
       blockedX = a != 0;
       blockedY = b != 0;
       blockedBoth = c != 0;
-      if (IsBullet(typeId) && !done && sender) {
+      if (IsBullet(typeId) && !done && sender && world) {
         const std::int32_t damage = typeId == kHeavyBullet && OnAirLayer() ? 20 : 10;
         sender->HandleMessage(MsgDamage, this, damage, 0, 0, 0);
         if (sender->hardness >= 20) {

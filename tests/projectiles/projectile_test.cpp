@@ -166,6 +166,47 @@ TEST_F(ShotWorld, ShellWedgedBetweenTwoWallsEndsOnTheSecondBounceInARow) {
   ASSERT_EQ(Impacts().size(), 1u);
 }
 
+TEST_F(ShotWorld, BouncingShellEndsOnATargetableObjectInsteadOfBouncing) {
+  auto* tank = new Box(20, 20, 8);
+  tank->targetable = true;
+  tank->MoveTo(300, 290);
+  world->InsertObject(tank);
+  GOProjectile* shell = Fire(1200, 100, 300, 0, Launcher(), 1000);
+  ASSERT_TRUE(RunUntilGone(shell->Handle(), 40));
+  ASSERT_EQ(Impacts().size(), 1u);
+  EXPECT_NEAR(Impacts()[0]->x, 297, 2);
+  EXPECT_EQ(sink.Count(SfxBounce) + sink.Count(SfxMetal), 0);
+}
+
+// A teleport pad stand-in: free or taken, and told when something jumped in.
+class Pad : public Box, public TeleportDestination {
+ public:
+  Pad() : Box(20, 20, 0) {}
+  bool IsFreeForJump() override { return free; }
+  bool free = true;
+};
+
+TEST_F(ShotWorld, CaughtShotJumpsToAFreeDestinationKeepingItsOffset) {
+  for (const bool free : {true, false}) {
+    SCOPED_TRACE(free ? "free" : "taken");
+    MakeWorld(40, 30);
+    auto* pad = new Pad;
+    pad->free = free;
+    pad->MoveTo(500, 400);
+    world->InsertObject(pad);
+    GOProjectile* shot = Fire(1201, 100, 100, 0);
+    // What a teleport does to a mover inside it: the jump target and the offset.
+    shot->HandleMessage(MsgTeleportCapture, pad, 95, 98, static_cast<std::int32_t>(pad->serial), 0);
+    ASSERT_EQ(shot->teleportTo, pad->Handle());
+    Frame();
+    EXPECT_FALSE(shot->teleportTo);
+    EXPECT_EQ(pad->Count(MsgTeleportDone), free ? 1 : 0);
+    // Jumped to the pad plus (5, 2), then flew on 18 px.
+    EXPECT_EQ(shot->x, free ? 523 : 118);
+    EXPECT_EQ(shot->y, free ? 402 : 100);
+  }
+}
+
 // ---- bullets -------------------------------------------------------------------
 
 TEST_F(ShotWorld, BulletsDamageWhatTheyHitOnceAndLeaveNoExplosion) {
