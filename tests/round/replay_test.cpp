@@ -20,7 +20,7 @@ std::string hex(std::uint64_t v) {
 // The last frame's hash of the standard script. It changes only when what a
 // round does changes (movement, drawing, the order of events): then check
 // the change and update it.
-constexpr const char* kCommittedHash = "ddea839b051609a3";
+constexpr const char* kCommittedHash = "da81135aba2b5f92";
 
 std::string runProgram() {
   std::string out;
