@@ -1,6 +1,5 @@
 // Shared helpers of the weapon tests: a world with players on a manual clock,
-// the real object classes, a sound sink that counts plays per effect, and a
-// stand-in air-strike jet that records what it was told.
+// the real object classes and a sound sink that counts plays per effect.
 #pragma once
 
 #include <array>

@@ -1,13 +1,14 @@
 // The sixteen weapons on a world with a manual clock: what each shot makes,
 // its sound, its ammunition and reload; bursts; mines withdrawn from an
 // occupied cell; air strikes; the muzzle point at the map's edge; the weapon
-// set's cycling and pick-ups.
+// set's cycling and pick-ups. All with the real object classes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
+#include "objects/jet.h"
 #include "objects/projectile.h"
 #include "platform/effects.h"
 #include "weapon_fixture.h"
@@ -16,41 +17,6 @@ namespace {
 using weapontest::Arena;
 constexpr double kPi = std::numbers::pi;
 constexpr std::int32_t U = kUnlimitedAmmo;
-
-// A stand-in for the air-strike jet and its shadow: records what the weapon
-// told it.
-struct FakeJet : GOMoving, StrikeAircraft {
-  FakeJet() : GOMoving(1, 1, 1, nullptr) {}
-  void Update() override {}
-  void Aim(bool right, ObjectHandle who, GameObject* s) override {
-    aimed = true;
-    fromRight = right;
-    target = who;
-    shadow = s;
-  }
-  bool aimed = false, fromRight = false;
-  ObjectHandle target;
-  GameObject* shadow = nullptr;
-};
-struct FakeJets {
-  int token = 0;
-  FakeJets() {
-    token = ObjectFactory::Register([](World&, std::int32_t id) -> std::vector<GameObject*> {
-      if (id == kJetTypeId) {
-        auto* jet = new FakeJet();
-        jet->typeId = id;
-        return {jet};
-      }
-      if (id == kJetShadowTypeId) {
-        auto* shadow = new GameObject(1, 1, 1, nullptr);
-        shadow->typeId = id;
-        return {shadow};
-      }
-      return {};
-    });
-  }
-  ~FakeJets() { ObjectFactory::Unregister(token); }
-};
 
 struct Expected {
   std::int32_t type;
@@ -87,7 +53,6 @@ TEST(Weapons, OnlyTypesOneToSixteenExist) {
 }
 
 TEST(Weapons, EachTypeMakesItsObjectWithItsSoundAmmunitionAndReload) {
-  FakeJets jets;
   for (const Expected& e : kTable) {
     SCOPED_TRACE(e.name);
     Arena a({{5, 10}, {25, 10}});
@@ -323,7 +288,6 @@ TEST(Weapons, TheMuzzlePointIsClampedIntoTheMap) {
 }
 
 TEST(Weapons, AnAirStrikeSendsOneJetAtEachLivingOpponent) {
-  FakeJets jets;
   // Player 1 in the right half, player 2 in the left half, player 3 dead.
   Arena a({{15, 5}, {25, 10}, {3, 15}, {20, 18}});
   GOPlayer* shooter = a.Player(0);
@@ -336,24 +300,25 @@ TEST(Weapons, AnAirStrikeSendsOneJetAtEachLivingOpponent) {
   EXPECT_EQ(a.Count(kJetShadowTypeId), 2);
   EXPECT_EQ(a.sink.plays[SfxAirStrike], 1);
   EXPECT_EQ(w->ammo, 1);
-  std::map<std::uint32_t, FakeJet*> byTarget;
+  std::map<std::uint32_t, GOF16*> byTarget;
   for (GameObject* o = a.world->objects; o; o = o->next)
-    if (auto* jet = dynamic_cast<FakeJet*>(o)) byTarget[jet->target.serial] = jet;
+    if (auto* jet = dynamic_cast<GOF16*>(o)) byTarget[jet->target.serial] = jet;
   ASSERT_EQ(byTarget.size(), 2u);
   for (int k : {1, 2}) {
     SCOPED_TRACE(k);
     GOPlayer* target = a.Player(k);
-    FakeJet* jet = byTarget[target->serial];
+    GOF16* jet = byTarget[target->serial];
     ASSERT_NE(jet, nullptr);
-    EXPECT_TRUE(jet->aimed);
     EXPECT_EQ(jet->owner, shooter->Handle());
     EXPECT_EQ(jet->y, target->y);
+    // From the far side: leftwards (course pi) at a target in the left half.
     const bool leftHalf = target->x < a.Width() / 2;
-    EXPECT_EQ(jet->fromRight, leftHalf);
     EXPECT_EQ(jet->x, leftHalf ? a.Width() - 40 : 40);
-    ASSERT_NE(jet->shadow, nullptr);
-    EXPECT_EQ(jet->shadow->owner, jet->Handle());
-    EXPECT_EQ(jet->shadow->typeId, kJetShadowTypeId);
+    EXPECT_NEAR(jet->course, leftHalf ? kPi : 0, 1e-6);  // the jet keeps pi to 8 decimals
+    GameObject* shadow = a.world->Resolve(jet->shadow);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->typeId, kJetShadowTypeId);
+    EXPECT_EQ(shadow->owner, jet->Handle());
   }
   EXPECT_EQ(byTarget.count(a.Player(3)->serial), 0u);
   EXPECT_EQ(byTarget.count(shooter->serial), 0u);
