@@ -7,6 +7,7 @@
 #include <host/ui.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Parent {
   std::vector<Draw> draws;
   std::vector<DragSeen> drags;
   std::vector<uint32_t> mainMessages;  // everything else the main window got
+  int32_t strayDraws = 0;              // draw requests of a list already destroyed
   int32_t measureAnswer = kItemH;
   LResult beginAnswer = 1;
   LResult draggingAnswer = kDragCursorMove;
@@ -47,6 +49,7 @@ Parent* gParent = nullptr;
 
 LResult parentProc(Hwnd window, uint32_t msg, WParam w, LParam l) {
   Parent& p = *gParent;
+  if (msg == WM_DRAWITEM && !isWindow(reinterpret_cast<const DrawItem*>(l)->control)) ++p.strayDraws;
   if (p.hook) p.hook(msg, w, l);
   if (msg == WM_MEASUREITEM) {
     reinterpret_cast<MeasureItem*>(l)->itemHeight = p.measureAnswer;
@@ -103,6 +106,7 @@ class ListBoxTest : public testing::Test {
     parent.draws.clear();
     parent.drags.clear();
     parent.mainMessages.clear();
+    parent.strayDraws = 0;
   }
   Hwnd makeList(uint32_t style, int32_t items) {
     Hwnd l = createListBox(main, 7, style);
@@ -577,6 +581,18 @@ TEST_F(ListBoxTest, DestroyingTheListInsideAnyOfItsNotificationsIsSafe) {
          setFocus(l);
          t.key(kDown);
        }},
+      {"selection tracking above the list, by the timer",
+       [n = std::make_shared<int>(0)](uint32_t m, WParam w, LParam) {
+         return m == WM_COMMAND && hiWord(w) == kNotifySelChange && ++*n == 3;
+       },
+       [](ListBoxTest& t, Hwnd l) {
+         t.parent.beginAnswer = 0;  // no drag: the list tracks
+         listSetTopIndex(l, 5);
+         t.press(kX + 10, rowY(2));         // change 1
+         test::mouseMove(kX + 10, kY - 5);  // change 2: one row up
+         t.clock.advance(1000);
+         test::paintControls();  // change 3, from the timer
+       }},
       {"draw request", [](uint32_t m, WParam, LParam) { return m == WM_DRAWITEM; },
        [](ListBoxTest&, Hwnd l) {
          invalidate(l);
@@ -617,6 +633,7 @@ TEST_F(ListBoxTest, DestroyingTheListInsideAnyOfItsNotificationsIsSafe) {
     test::reset();
     clear();
     parent.hook = nullptr;
+    parent.beginAnswer = 1;
     main = createMainWindow("t", parentProc, Backend::Null);
     list = makeList(0, 10);
     makeDragList(list);
@@ -632,6 +649,7 @@ TEST_F(ListBoxTest, DestroyingTheListInsideAnyOfItsNotificationsIsSafe) {
     test::paintControls();
     test::paintControls();
     EXPECT_FALSE(isWindow(list)) << c.what;
+    EXPECT_EQ(parent.strayDraws, 0) << c.what;
     EXPECT_EQ(cursor(), Cursor::Arrow) << c.what;
     EXPECT_EQ(listCount(list), 0) << c.what;
   }

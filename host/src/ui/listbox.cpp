@@ -405,15 +405,12 @@ class ListBox : public Widget {
         return false;
     }
     if (count() == 0) return true;
-    to = std::clamp(to, 0, count() - 1);
-    if (extended && !detail::shiftHeld()) anchor = to;
-    caret = to;
-    userSelect(to, extended && detail::shiftHeld(), false);
+    userSelect(std::clamp(to, 0, count() - 1), extended && detail::shiftHeld(), false);
     return true;
   }
 
   // ---- timed work and painting -----------------------------------------------
-  // One step of a held scroll-bar part; false when the pointer left it.
+  // One step of a held scroll-bar part while the pointer stays on it.
   void barStep() {
     if (partAt(mouseX, mouseY) != pressed) return;
     switch (pressed) {
@@ -435,6 +432,9 @@ class ListBox : public Widget {
   }
 
   void idle(uint32_t now) override {
+    // Tracking and the drag timer may make the parent destroy the list.
+    const Hwnd self = window;
+    auto alive = [&] { return detail::widgetOf(self) == this; };
     const video::Rect r = rect();
     if (!(r == lastRect)) {
       lastRect = r;
@@ -446,11 +446,13 @@ class ListBox : public Widget {
       nextRepeat = now + kScrollRepeatMs;
       barStep();
     }
-    if (tracking && (mouseY < r.top || mouseY >= r.bottom)) track(mouseX, mouseY);
+    if (tracking && (mouseY < r.top || mouseY >= r.bottom)) {
+      track(mouseX, mouseY);
+      if (!alive()) return;
+    }
     if (drag == Drag::Active && static_cast<int32_t>(now - nextDragTick) >= 0) {
-      const Hwnd self = window;
       dragging(dragX, dragY);
-      if (detail::widgetOf(self) != this) return;
+      if (!alive()) return;
     }
     if ((itemsDirty && redraw) || forced) paintItems();
   }
