@@ -110,7 +110,8 @@ TEST(Explosion, IgniteShockComesOnceAQuarterThroughAndSetsTreesAlight) {
     const GameObject* sender = e;
     Box* probe = Probe(*f.world, 110, 110);
     int ignitedAt = -1, updates = 0;
-    while (f.Alive(e->Handle())) {
+    const ObjectHandle h = e->Handle();
+    while (f.Alive(h)) {
       f.Step(20);
       ++updates;
       if (ignitedAt < 0 && probe->Count(MsgIgnite) > 0) ignitedAt = updates;

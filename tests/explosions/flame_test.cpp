@@ -121,8 +121,9 @@ TEST(Flame, BurnsOutTellingWhatLiesWithinAQuarterOfItsWidth) {
     flame->elapsedMs = std::max(0, c.durationMs - 20);
     Box* inside = Probe(*f.world, 200 - c.reach, 200);
     Box* outside = Probe(*f.world, 200, 200 + c.reach + 1);
+    const ObjectHandle h = flame->Handle();
     f.Step(20);
-    EXPECT_EQ(f.world->Resolve(flame->Handle()), nullptr);
+    EXPECT_EQ(f.world->Resolve(h), nullptr);
     EXPECT_EQ(inside->Count(MsgFlameOut), c.flameOut ? 1 : 0);
     EXPECT_EQ(outside->Count(MsgFlameOut), 0);
   }
