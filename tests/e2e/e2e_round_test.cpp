@@ -1,5 +1,7 @@
 // A driving round end to end: the real program under a private X server. New
-// game in the main menu starts a round with two players on an open map; each
+// game in the main menu leads through the pre-game screen (the saved play
+// list holds the map) and the map preview to a round with two players on an
+// open map; each
 // player drives forward on its own keys (numeric keypad 8, E) for a while.
 // From a screenshot before and one after, each view must have scrolled the
 // way its tank drove: the picture moved along the tank's course, and the
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -112,6 +115,30 @@ bool sameViews(const e2e::Image& a, const e2e::Image& b) {
   return true;
 }
 
+// Share of the opaque pixels of a menu-sheet picture shown at (x, y).
+double menuPictureShare(const e2e::Image& shot, const e2e::Image& sheet, int left, int top, int right,
+                        int bottom, int x, int y) {
+  int opaque = 0, same = 0;
+  for (int sy = top; sy < bottom; ++sy)
+    for (int sx = left; sx < right; ++sx) {
+      const e2e::Rgb c = sheet.at(sx, sy);
+      if ((c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31) continue;  // keyed
+      ++opaque;
+      same += near(shot.at(x + sx - left, y + sy - top), quantise565(c));
+    }
+  return opaque ? double(same) / opaque : 0;
+}
+// The pre-game screen: its title; the map preview: its back button.
+bool preGameShown(const e2e::Image& img, const e2e::Image& menuSheet) {
+  return img.valid() && menuPictureShare(img, menuSheet, 0, 367, 350, 417, 337, 15) > 0.97;
+}
+bool previewShown(const e2e::Image& img, const e2e::Image& menuSheet) {
+  return img.valid() && menuPictureShare(img, menuSheet, 0, 315, 153, 367, 312, 696) > 0.97;
+}
+bool roundShown(const e2e::Image& img) {
+  return near(img.at(60, 763), {250, 250, 250}, 12);
+}
+
 class RoundRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,6 +150,23 @@ class RoundRun : public ::testing::Test {
       scratch.keep();
       std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
     }
+  }
+  // New game: Return in the menu reaches the pre-game screen, Return there
+  // the map preview of the saved play list's map, Return there (after its
+  // countdown) the round. Each Return is repeated until its screen shows.
+  bool reachRound() {
+    const e2e::Image menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
+    EXPECT_TRUE(menuSheet.valid());
+    auto next = [&](const std::function<bool(const e2e::Image&)>& shown) {
+      return e2e::waitUntil(
+          [&] {
+            game.key("Return");
+            return game.waitForPicture(1500ms, shown).valid();
+          },
+          30s, 100ms);
+    };
+    return next([&](const e2e::Image& img) { return preGameShown(img, menuSheet); }) &&
+           next([&](const e2e::Image& img) { return previewShown(img, menuSheet); }) && next(roundShown);
   }
   // Screenshots until two in a row show the same views (the cameras settled).
   e2e::Image settled() {
@@ -157,17 +201,8 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
   }
   ASSERT_TRUE(game.start());
   ASSERT_NE(game.waitForWindow(), 0u);
-  // The menu, then Enter for New game until the round's time bar shows.
-  auto roundShown = [](const e2e::Image& img) { return near(img.at(60, 763), {250, 250, 250}, 12); };
-  e2e::Image round;
-  ASSERT_TRUE(e2e::waitUntil(
-      [&] {
-        game.key("Return");
-        round = game.waitForPicture(1500ms, roundShown);
-        return round.valid();
-      },
-      30s, 100ms))
-      << game.stderrText();
+  // The menu, the pre-game screen, the map preview, the round.
+  ASSERT_TRUE(reachRound()) << game.stderrText();
   const e2e::Image before = settled();
   ASSERT_TRUE(before.valid());
   EXPECT_TRUE(e2e::writeBmp(before, scratch.root() / "round_before.bmp"));
@@ -259,13 +294,7 @@ TEST_F(RoundRun, EscapeFreezesTheRoundBehindTheMenuAndEnterResumesIt) {
   ASSERT_TRUE(game.start());
   ASSERT_NE(game.waitForWindow(), 0u);
   ASSERT_EQ(e2e::runCommand({"xset", "r", "off"}, x.clientEnv(), 10s).exitCode, 0);
-  auto roundShown = [](const e2e::Image& img) { return near(img.at(60, 763), {250, 250, 250}, 12); };
-  ASSERT_TRUE(e2e::waitUntil(
-      [&] {
-        game.key("Return");
-        return game.waitForPicture(1500ms, roundShown).valid();
-      },
-      30s, 100ms));
+  ASSERT_TRUE(reachRound()) << game.stderrText();
   const e2e::Image before = settled();
   ASSERT_TRUE(before.valid());
   // Escape: the menu comes up over the frozen round (its emblem covers the
