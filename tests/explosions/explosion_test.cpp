@@ -189,4 +189,29 @@ TEST(Explosion, KindOf1101IsEitherFaceAndRadiiFollowTheWidth) {
   }
 }
 
+TEST(Explosion, ExplosionsAndFlamesRedrawTheirWholePictureWhenTheFrameChanges) {
+  struct Case {
+    std::int32_t typeId;
+    std::int32_t col0, row0, col1, row1;  // the cells the picture covers at (200, 200)
+  };
+  const Case cases[] = {{1106, 7, 7, 12, 12}, {1110, 8, 6, 11, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typeId);
+    Fixture f(mapBytes(20, 20, {}));
+    f.Step(20);
+    f.Insert(c.typeId, 200, 200);
+    f.Step(100);
+    f.world->ClearDirty(0);
+    f.world->ClearDirty(1);
+    f.Step(100);  // a new frame for both
+    for (int row = 0; row < 20; ++row) {
+      for (int col = 0; col < 20; ++col) {
+        const bool covered = col >= c.col0 && col <= c.col1 && row >= c.row0 && row <= c.row1;
+        EXPECT_EQ(f.world->IsDirty(col, row, 0), covered) << col << "," << row;
+        EXPECT_EQ(f.world->IsDirty(col, row, 1), covered) << col << "," << row;
+      }
+    }
+  }
+}
+
 }  // namespace
