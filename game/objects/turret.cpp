@@ -221,6 +221,8 @@ void GOTurret::Fire(GameObject& locked) {
       return;
     }
     case 704: {
+      // Rockets need no clear line (they fly over walls); they scatter by up
+      // to 0.314 rad either side of the barrel.
       const double spread = (world->Random() % 100 - 50) * kPi * 0.002;
       gun->Fire(x, y, facing + spread, kind.muzzlePx);
       return;

@@ -64,6 +64,8 @@ struct Shot {
   double heading;
   ObjectHandle target;
   std::int32_t turretX, turretY;
+  std::int32_t armDistSq;
+  bool air;
 };
 
 class TurretTest : public ::testing::Test {
@@ -96,7 +98,9 @@ class TurretTest : public ::testing::Test {
       auto* p = dynamic_cast<GOProjectile*>(o);
       if (!p || !seen.insert(p->serial).second) continue;
       auto* shooter = dynamic_cast<GOTurret*>(world->Resolve(p->owner));
-      if (shooter) shots[p->serial] = {shooter, {p->heading, shooter->target, shooter->x, shooter->y}};
+      if (shooter)
+        shots[p->serial] = {
+            shooter, {p->heading, shooter->target, shooter->x, shooter->y, p->armDistSq, p->OnAirLayer()}};
     }
   }
   std::vector<Shot> ShotsBy(const GOTurret* t) const {
@@ -259,6 +263,14 @@ TEST_F(TurretTest, RocketTurretsTakeOnlyAirTargetsAndTheOthersNever) {
       if (t->target) taken[t].insert(t->target.serial);
   });
   EXPECT_EQ(taken[rockets], std::set<std::uint32_t>{air->serial});
+  // Rockets leave with a spread of (rand mod 100 - 50) * pi * 0.002 around the
+  // barrel: up to 0.314 rad either way.
+  std::set<double> headings;
+  for (const Shot& s : ShotsBy(rockets)) {
+    EXPECT_LT(AngleGap(s.heading, BearingTo(*rockets, *air)), 0.3142);
+    headings.insert(s.heading);
+  }
+  EXPECT_GE(headings.size(), 3u);
   EXPECT_EQ(taken[cannon], std::set<std::uint32_t>{p->serial});
   EXPECT_EQ(taken[tower], std::set<std::uint32_t>{p->serial});
 }
@@ -282,7 +294,12 @@ TEST_F(TurretTest, MachineGunTowersNeverFireInsideTheMinimumDistance) {
     if (!c.fires) {
       EXPECT_FALSE(t->target);
     }
-    for (const Shot& s : ShotsBy(t)) EXPECT_LT(AngleGap(s.heading, 3 * kPi / 2), 1e-6);
+    for (const Shot& s : ShotsBy(t)) {
+      EXPECT_LT(AngleGap(s.heading, 3 * kPi / 2), 1e-6);
+      // Over the tower's own base on the air layer, down to the ground 40 px out.
+      EXPECT_TRUE(s.air);
+      EXPECT_EQ(s.armDistSq, 1600);
+    }
   }
 }
 
