@@ -334,3 +334,32 @@ TEST_F(MatchRun, FromTheMenuThroughAWholeMatchToTheWinnerAndBack) {
   expected.selectedMaps = {kRandomMapEntry, "solo"};
   EXPECT_EQ(e2e::readFile(settingsFile), expected.toBytes());
 }
+
+// The window closed while the preview holds the loaded world of the coming
+// round: the program still ends in order (exit code 0, no log left) and
+// keeps the play list.
+TEST_F(MatchRun, ClosingTheWindowOnThePreviewEndsInOrder) {
+  Settings written;
+  written.musicInMenus = 0;
+  written.selectedMaps = {"solo"};
+  fs::copy_file(fs::path(BV_TESTMAPS_DIR) / "solo.map", scratch.gameDir() / "map/solo.map",
+                fs::copy_options::overwrite_existing);
+  const fs::path settingsFile = scratch.gameDir() / "bvdata.dat";
+  ASSERT_TRUE(written.save(settingsFile.c_str()));
+  ASSERT_TRUE(game.start());
+  ASSERT_NE(game.waitForWindow(), 0u) << game.stderrText();
+  ASSERT_TRUE(
+      screen("menu", [&](const e2e::Image& img) { return shows(img, gameSheet, kNewGameButton); }).valid());
+  ASSERT_TRUE(click(512, 134));
+  ASSERT_TRUE(screen("pregame", [&](const e2e::Image& img) { return preGameShown(img); }).valid());
+  ASSERT_TRUE(click(635, 722));
+  ASSERT_TRUE(screen("preview", [&](const e2e::Image& img) { return previewShown(img); }).valid());
+  ASSERT_TRUE(game.closeWindow());
+  int exitCode = -1;
+  ASSERT_TRUE(game.waitForExit(20s, exitCode)) << game.stderrText();
+  EXPECT_EQ(exitCode, 0) << game.stderrText();
+  EXPECT_FALSE(fs::exists(game.dir() / "loki.txt"));
+  Settings expected;
+  expected.fromBytes(written.toBytes());
+  EXPECT_EQ(e2e::readFile(settingsFile), expected.toBytes());
+}
