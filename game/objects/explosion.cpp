@@ -87,8 +87,8 @@ GOExplosion::GOExplosion(World& world, std::int32_t id, Surface* sheet) {
       break;
   }
   // While the map is loading nothing has been updated yet; the sound then
-  // waits for the explosion's first update (the round), so screens that only
-  // show the loaded map stay quiet.
+  // waits until world time runs (the round), so the map preview, which loads
+  // the map and settles it with one zero-length update, stays quiet.
   if (world.frameNo != 0) {
     world.PlaySound(creationSound_, 0);
     creationSound_ = -1;
@@ -97,7 +97,7 @@ GOExplosion::GOExplosion(World& world, std::int32_t id, Surface* sheet) {
 
 void GOExplosion::Update() {
   World& w = *world;
-  if (creationSound_ >= 0) {
+  if (creationSound_ >= 0 && w.step > 0) {
     w.PlaySound(creationSound_, 0);
     creationSound_ = -1;
   }
@@ -108,9 +108,13 @@ void GOExplosion::Update() {
     frame = std::clamp(static_cast<std::int32_t>(static_cast<std::int64_t>(frames) * elapsedMs / durationMs),
                        0, frames - 1);
 
-  if (elapsedMs == 0)
+  // Once, on the first update: a zero-length first step (the settling update
+  // after loading a map) leaves elapsedMs at 0 and must not blast twice.
+  if (elapsedMs == 0 && !firstBlastDone_) {
+    firstBlastDone_ = true;
     w.QueryCircle(x, y, radius / 3, blastMessage, this,
                   static_cast<std::int32_t>(std::trunc(damage * damageScale)), 0, 0, 0);
+  }
 
   elapsedMs += static_cast<std::int32_t>(w.step);
   if (elapsedMs >= durationMs) {

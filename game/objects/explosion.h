@@ -16,8 +16,8 @@ class GOExplosion : public GameObject {
   // An explosion of type typeId (1100-1109) cut from `sheet`, in `world`
   // (which gives the random face of 1101 and the random creation sound). The
   // creation sound plays here, except while the world is still loading its
-  // map (frameNo 0): then it plays on the first update, so a map-placed
-  // explosion is not heard on screens that only show the map.
+  // map (frameNo 0): then it plays at the first update with world time
+  // running, so a map-placed explosion is not heard on the map preview.
   GOExplosion(World& world, std::int32_t typeId, Surface* sheet);
 
   void Update() override;
@@ -40,7 +40,8 @@ class GOExplosion : public GameObject {
   std::int32_t blastMessage = MsgGroundBlast;  // MsgGroundBlast or MsgAirBlast
 
  private:
-  std::int32_t creationSound_ = -1;  // still to play on the first update; -1 none
+  std::int32_t creationSound_ = -1;  // still to play once world time runs; -1 none
+  bool firstBlastDone_ = false;
 };
 
 // Registers type ids 1100-1109 with the object factory (once per process).

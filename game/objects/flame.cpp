@@ -90,7 +90,7 @@ bool GOFlame::LoopPlaying() {
 
 void GOFlame::Update() {
   World& w = *world;
-  if (loopPending_) {
+  if (loopPending_ && w.step > 0) {
     loopPending_ = false;
     startLoop(w);
   }

@@ -21,7 +21,7 @@ class GOFlame : public GOMoving {
   // at a random point of the first quarter (flames lit together go out at
   // different times). Starts the fire loop when it is the first flame, except
   // while the world is still loading its map (frameNo 0): then the loop starts
-  // at the flame's first update, so screens that only show the map stay quiet.
+  // once world time runs, so the map preview stays quiet.
   GOFlame(World& world, std::int32_t typeId, Surface* sheet);
   // Releases the bookkeeping if CanDelete has not (a world torn down with
   // flames alive), so the loop stops and the next round counts from zero.
@@ -49,7 +49,7 @@ class GOFlame : public GOMoving {
   void Release();
   World* home_ = nullptr;  // the world it was made for (sounds before insertion)
   bool counted_ = true;
-  bool loopPending_ = false;  // made while loading: start the loop at the first update
+  bool loopPending_ = false;  // made while loading: start the loop once world time runs
 };
 
 // Registers type ids 1110-1111 with the object factory (once per process).

@@ -127,7 +127,7 @@ TEST(Explosion, IgniteShockComesOnceAQuarterThroughAndSetsTreesAlight) {
   }
 }
 
-TEST(Explosion, CreationSoundPlaysAtOnceInPlayAndAtTheFirstUpdateWhenPlacedOnTheMap) {
+TEST(Explosion, CreationSoundPlaysAtOnceInPlayAndWhenTheRoundRunsWhenPlacedOnTheMap) {
   struct Case {
     std::int32_t typeId;
     int sound;
@@ -155,14 +155,24 @@ TEST(Explosion, CreationSoundPlaysAtOnceInPlayAndAtTheFirstUpdateWhenPlacedOnThe
   EXPECT_GT(f.sink.Plays(SfxExplosion1, 0), 0);
   EXPECT_GT(f.sink.Plays(SfxExplosion2, 0), 0);
 
-  // Placed on the map: quiet while the map loads (a screen may only show the
-  // map), heard when the round runs.
+  // Placed on the map: quiet while the map loads and through the settling
+  // update with no time passing (the map preview does both), heard once the
+  // round's time runs. The zero-length first update does not blast twice.
   Fixture placed(mapBytes(20, 20, {{1106, 5, 5}}));
   EXPECT_TRUE(placed.sink.events.empty());
+  GameObject* bang = placed.world->objects;
+  ASSERT_NE(bang, nullptr);
+  ASSERT_EQ(bang->typeId, 1106);
+  Box* probe = Probe(*placed.world, bang->x, bang->y);
   placed.Step(0);
+  EXPECT_TRUE(placed.sink.events.empty());
+  placed.Step(20);
   EXPECT_EQ(placed.sink.Plays(SfxPlayerExplosion, 0), 1);
   placed.Step(20);
   EXPECT_EQ(placed.sink.events.size(), 1u);
+  int firstBlasts = 0;
+  for (const auto& r : probe->got) firstBlasts += r.id == MsgGroundBlast && r.a == 50;
+  EXPECT_EQ(firstBlasts, 1);
 }
 
 TEST(Explosion, KindOf1101IsEitherFaceAndRadiiFollowTheWidth) {

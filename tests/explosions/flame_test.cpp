@@ -197,12 +197,14 @@ TEST(Flame, FireSpreadsThroughAForestAndBurnsOut) {
   EXPECT_EQ(f.sink.Plays(SfxFlameLoop, kEffectLoop), f.sink.Stops(SfxFlameLoop));
 }
 
-TEST(Flame, MapPlacedFlameStartsTheLoopWithTheRoundNotAtLoad) {
+TEST(Flame, MapPlacedFlameStartsTheLoopWhenTheRoundRunsNotAtLoad) {
   {
     Fixture f(mapBytes(20, 20, {{1110, 5, 5}, {1111, 7, 7}}));
     EXPECT_EQ(GOFlame::LiveCount(), 2);
     EXPECT_TRUE(f.sink.events.empty());
-    f.Step(0);
+    f.Step(0);  // the settling update of a loaded map: no time passes
+    EXPECT_TRUE(f.sink.events.empty());
+    f.Step(20);
     EXPECT_EQ(f.sink.Plays(SfxFlameLoop, kEffectLoop), 1);
     EXPECT_EQ(f.sink.events.size(), 1u);
   }
