@@ -122,9 +122,8 @@ void GOExplosion::Update() {
   } else {
     if (!shockDone && elapsedMs > durationMs / 4) {
       shockDone = true;
-      // Air bursts go off above the ground and set nothing alight.
-      if (typeId != 1107 && typeId != 1108)
-        w.QueryCircle(x, y, (2 * radius) / 3, MsgIgnite, this, 0, 0, 0, 0);
+      // Air bursts (1107, 1108) go off above the ground and set nothing alight.
+      if (kKinds[kind].ignites) w.QueryCircle(x, y, (2 * radius) / 3, MsgIgnite, this, 0, 0, 0, 0);
     }
     if (ratePerMs > 0) {
       // Whole damage now; the fraction is carried until it adds up to a point.
