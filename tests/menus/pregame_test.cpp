@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <host/listbox.h>
+#include <host/sound.h>
+#include <host/timer.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +18,7 @@
 #include "menus/minimap.h"
 #include "options_fixture.h"
 #include "platform/effects.h"
+#include "platform/music.h"
 #include "world/game_control.h"
 
 namespace {
@@ -393,6 +396,49 @@ TEST_F(MatchScreens, RemoveAndClearKeepThePlayedEntries) {
   clickChild(menu, MenuPlay);
   EXPECT_EQ(settings.currentControl, &preGame);
   EXPECT_EQ(preGame.roundsPlayed, 1);
+}
+
+// The music of a won match: the menu music stops and the victory jingle plays.
+class MatchMusic : public MatchScreens {
+ protected:
+  void SetUp() override {
+    MatchScreens::SetUp();
+    fs::create_directories(dir / "snd");
+    fs::copy_file(fs::path(BV_GAME_DIR) / "snd" / "museff01.bve", dir / "snd" / "museff01.bve",
+                  fs::copy_options::overwrite_existing);
+    host::timer::setManualDrive(true);
+    host::sound::Device::setDefaultFactory([](host::sound::Device** out) {
+      return host::sound::Device::createNull(host::sound::Device::NullMode::Stepped, out);
+    });
+    settings.musicFolder = "snd/";
+    ASSERT_TRUE(initSound(ui::mainWindow()));
+  }
+  void TearDown() override {
+    releaseSound();
+    host::sound::Device::setDefaultFactory({});
+    host::timer::setManualDrive(false);
+    MatchScreens::TearDown();
+  }
+};
+
+TEST_F(MatchMusic, TheMatchWinnerIsAnnouncedWithTheVictoryJingleInPlaceOfTheMusic) {
+  settings.musicInMenus = 1;
+  settings.selectedMaps = {"solo", "solo"};
+  enter(preGame);
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_TRUE(isMusicOn());  // the menu music of the pre-game screen
+  EXPECT_EQ(musicJingleCount(), 0);
+  for (int round = 0; round < 2; ++round) {
+    startRound();
+    game.onRoundResult(0);
+  }
+  ASSERT_EQ(settings.currentControl, &preGame);
+  ASSERT_TRUE(preGame.matchOver);
+  EXPECT_FALSE(isMusicOn());
+  EXPECT_EQ(musicJingleCount(), 1);
+  const MusicChannelInfo jingle = musicChannelInfo(1);
+  EXPECT_TRUE(jingle.playing);
+  EXPECT_EQ(jingle.fileName, kMatchWonJingle);
 }
 
 // ---- mended faults ------------------------------------------------------------------------
