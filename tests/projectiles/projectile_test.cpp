@@ -59,14 +59,16 @@ TEST_F(ShotWorld, RocketsAccelerateToTheirTopSpeedWhileShellsFlyConstant) {
   EXPECT_NEAR(rocket->topSpeed, 0.1 + 20 * 0.0007, 1e-12);
   EXPECT_NEAR(rocket->exactX, 100 + 20 * 0.114, 1e-9);
   EXPECT_NEAR(shell->exactX, 100 + 20 * 0.7, 1e-9);
-  for (int i = 1; i < 50; ++i) Frame(20);
+  for (int i = 1; i < 20; ++i) Frame(20);
+  EXPECT_EQ(shell->topSpeed, 0.7);
+  EXPECT_NEAR(shell->exactX, 100 + 20 * 20 * 0.7, 1e-9);
+  for (int i = 20; i < 50; ++i) Frame(20);  // the shell leaves the world meanwhile
   // 1000 ms: 0.1 + 0.7 reaches the cap exactly; it stays there.
   EXPECT_NEAR(rocket->topSpeed, 0.8, 1e-9);
   // Distance: 20 ms x (0.1 + 0.014 n) for n = 1..50.
   EXPECT_NEAR(rocket->exactX, 100 + 20 * (50 * 0.1 + 0.014 * 1275), 1e-6);
   Frame(20);
   EXPECT_NEAR(rocket->topSpeed, 0.8, 1e-12);
-  EXPECT_EQ(shell->topSpeed, 0.7);
 }
 
 // ---- owner, bounces ------------------------------------------------------------
@@ -228,6 +230,11 @@ TEST_F(ShotWorld, BulletsDamageWhatTheyHitOnceAndLeaveNoExplosion) {
     sink.played.clear();
     // A 40 x 40 target over four cells; the bullet's box crosses two rows of them.
     Box* target = Wall(200, 180, 40, 40, c.air ? 16 : 8, c.hardness);
+    std::vector<std::int32_t> damageFrom;  // sender types, taken while the sender lives
+    target->hook = [&](std::int32_t id, GameObject* sender, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t) {
+      if (id == MsgDamage) damageFrom.push_back(sender ? sender->typeId : 0);
+    };
     GOProjectile* bullet = Fire(c.type, 100, 200, 0);
     bullet->SetAirLayer(c.air);
     ASSERT_TRUE(RunUntilGone(bullet->Handle()));
@@ -235,8 +242,8 @@ TEST_F(ShotWorld, BulletsDamageWhatTheyHitOnceAndLeaveNoExplosion) {
     for (const auto& r : target->got)
       if (r.id == MsgDamage) {
         EXPECT_EQ(r.a, c.damage);
-        EXPECT_EQ(r.sender->typeId, c.type);
       }
+    EXPECT_EQ(damageFrom, std::vector<std::int32_t>{c.type});
     EXPECT_TRUE(Impacts().empty());
     const int tsings = sink.Count(SfxTsing1) + sink.Count(SfxTsing2) + sink.Count(SfxTsing3);
     EXPECT_EQ(tsings, c.hardness >= 20 ? 1 : 0);
