@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 
 #include "../../tools/mapc/mapformat.h"
@@ -50,7 +51,7 @@ e2e::Rgb quantise565(e2e::Rgb c) {
   return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
 }
 bool isKey(e2e::Rgb c) {
-  return c.r == 0 && c.g == 255 && c.b == 255;
+  return (c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31;  // cyan, also after 5-6-5
 }
 
 // The 40 x 4 strip over a tank at full health (health bar over the player's
@@ -124,16 +125,42 @@ int healthBarWidth(const e2e::Image& shot, const e2e::Image& sheet, int player) 
   return w;
 }
 
-// Main menu to a running round: Enter (New game) until the round's time bar
-// shows. (The one place that knows how a round is reached from the menu.)
-bool reachRound(e2e::Game& game) {
+// Share of the opaque pixels of a menu-sheet picture shown at (x, y).
+double menuPictureShare(const e2e::Image& shot, const e2e::Image& sheet, int left, int top, int right,
+                        int bottom, int x, int y) {
+  int opaque = 0, same = 0;
+  for (int sy = top; sy < bottom; ++sy)
+    for (int sx = left; sx < right; ++sx) {
+      const e2e::Rgb c = sheet.at(sx, sy);
+      if (isKey(c)) continue;
+      ++opaque;
+      same += near(shot.at(x + sx - left, y + sy - top), quantise565(c));
+    }
+  return opaque ? double(same) / opaque : 0;
+}
+
+// Main menu to a running round (the one place that knows the way): Return in
+// the menu reaches the pre-game screen (its title shows), Return there the
+// map preview of the saved play list's map (its back button shows), Return
+// there, after its countdown, the round (its time bar shows). Each Return is
+// repeated until its screen shows.
+bool reachRound(e2e::Game& game, const e2e::Image& menuSheet) {
+  auto preGameShown = [&](const e2e::Image& img) {
+    return menuPictureShare(img, menuSheet, 0, 367, 350, 417, 337, 15) > 0.97;
+  };
+  auto previewShown = [&](const e2e::Image& img) {
+    return menuPictureShare(img, menuSheet, 0, 315, 153, 367, 312, 696) > 0.97;
+  };
   auto roundShown = [](const e2e::Image& img) { return near(img.at(60, 763), {250, 250, 250}, 12); };
-  return e2e::waitUntil(
-      [&] {
-        game.key("Return");
-        return game.waitForPicture(1500ms, roundShown).valid();
-      },
-      30s, 100ms);
+  auto next = [&](const std::function<bool(const e2e::Image&)>& shown) {
+    return e2e::waitUntil(
+        [&] {
+          game.key("Return");
+          return game.waitForPicture(1500ms, shown).valid();
+        },
+        30s, 100ms);
+  };
+  return next(preGameShown) && next(previewShown) && next(roundShown);
 }
 
 class TurretRound : public ::testing::Test {
@@ -186,7 +213,9 @@ TEST_F(TurretRound, TurretsTurnTowardsThePlayersAndFireAtThem) {
   }
   ASSERT_TRUE(game.start());
   ASSERT_NE(game.waitForWindow(), 0u);
-  ASSERT_TRUE(reachRound(game)) << game.stderrText();
+  const e2e::Image menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
+  ASSERT_TRUE(menuSheet.valid());
+  ASSERT_TRUE(reachRound(game, menuSheet)) << game.stderrText();
 
   // Each tank by its strip at full health: that gives each view's camera.
   const e2e::Image first = game.waitForPicture(20s, [&](const e2e::Image& img) {
