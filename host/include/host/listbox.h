@@ -134,8 +134,9 @@ constexpr uint32_t kMsgSetRedraw = 0x000B;
 // (mouse or keys; not for the messages above).
 constexpr uint16_t kNotifyDoubleClick = 2;  // a double click on an item
 
-// Typed forms of the messages above (each sends its message; a dead or
-// foreign handle gives the error answer).
+// Typed forms of the messages above (each sends its message). A dead handle
+// or another kind of control gives kListError, and 0 for the count, top
+// index and item height, "" for a text.
 int32_t listAddString(Hwnd list, std::string_view cp1252);
 int32_t listInsertString(Hwnd list, int32_t index, std::string_view cp1252);
 int32_t listDeleteString(Hwnd list, int32_t index);
@@ -177,9 +178,10 @@ ListScrollParts listScrollParts(Hwnd list);
 // move, and a timer every kDragTickMs while the button is held, send
 // kDragging (the list's own tracking is off meanwhile); releasing the button
 // sends kDragDropped; Escape or a right press sends kDragCancelled (that key
-// or press goes nowhere else). Answering 0 refuses the drag and the press
-// goes on as a plain selection. Destroying the list during a drag ends it
-// without further messages.
+// or press reaches no window procedure; the polled keyboard state still sees
+// the key). Answering 0 refuses the drag and the press goes on as a plain
+// selection. Destroying the list during a drag ends it without further
+// messages.
 //
 // The messages go to the parent with the value dragListMessage(), w = the
 // list's control id and l = const DragListInfo*.
