@@ -18,7 +18,9 @@
 #include "menus/controls.h"
 
 // A list box (owner-drawn, fixed item height, with strings, vertical scroll
-// bar, notifying its parent).
+// bar, notifying its parent). The platform layer asks for every visible item
+// again after any scrolling, key or selection change, so no list needs a
+// window procedure of its own to keep its picture whole.
 class OListBox : public OComCtrl {
  public:
   // The parent answers WM_MEASUREITEM for this id with the item height while
