@@ -474,6 +474,18 @@ TEST_F(TurretTest, DestroyedTurretsLeaveAnExplosionAFlameAndAWreck) {
         }
     EXPECT_EQ(wrecksHere, wrecks);
     EXPECT_EQ(wrecks > 0, c.wreck != 0);
+    if (c.kind == 703) {
+      // The tower's fire burns its base down once it is out (within 15 s).
+      auto baseAt = [&](std::int32_t id) {
+        for (const Placement* p : world->CellPlacements((tx - 1) / kCellSize, (ty + 11) / kCellSize))
+          if (p->typeId == id && p->x == tx - 1 && p->y == ty + 11) return true;
+        return false;
+      };
+      EXPECT_TRUE(baseAt(555));
+      Run(15500);
+      EXPECT_FALSE(baseAt(555));
+      EXPECT_TRUE(baseAt(556));
+    }
   }
 }
 
