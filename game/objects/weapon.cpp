@@ -97,8 +97,7 @@ class ProjectileWeapon : public Weapon {
   }
 
  public:
-  std::int32_t creates = 0;
-  std::int32_t sound = -1;
+  std::int32_t creates = 0;  // projectile type id
 };
 
 // Weapons that fire bursts: after every burstLength-th shot the reload is
