@@ -54,15 +54,15 @@ TEST(Multiplier, FactorsOfTheSevenKinds) {
 }
 
 TEST(Collectable, CrateBetweenTimesTwoAndTimesFiveGivesSevenRounds) {
-  // x2 | Mine crate | x5 in one row.
-  MineWorld w(7, 3, {{1340, 1, 1}, {1314, 2, 1}, {1341, 3, 1}});
-  w.Step();  // the crate announces itself
+  // crate | x2 | Mine crate | x5 | crate in one row: each multiplier counts two.
+  MineWorld w(7, 3, {{1311, 0, 1}, {1340, 1, 1}, {1314, 2, 1}, {1341, 3, 1}, {1312, 4, 1}});
+  w.Step();  // the crates announce themselves
   GOMultiplier* two = MultiplierAt(w, 1, 1);
   GOMultiplier* five = MultiplierAt(w, 3, 1);
   ASSERT_NE(two, nullptr);
   ASSERT_NE(five, nullptr);
-  EXPECT_EQ(two->attached, 1);
-  EXPECT_EQ(five->attached, 1);
+  EXPECT_EQ(two->attached, 2);
+  EXPECT_EQ(five->attached, 2);
 
   Vehicle* player = w.AddVehicle(500, At(2), At(1));
   w.Step();
@@ -71,12 +71,11 @@ TEST(Collectable, CrateBetweenTimesTwoAndTimesFiveGivesSevenRounds) {
   EXPECT_EQ(collected[0].a, 4) << "weapon type 4 (Mine)";
   EXPECT_EQ(collected[0].b, 7);
   EXPECT_EQ(w.sounds.Count(SfxAmmo1) + w.sounds.Count(SfxAmmo2), 1);
-  EXPECT_EQ(two->attached, 0);
-  EXPECT_EQ(five->attached, 0);
-  w.Step();
   EXPECT_TRUE(w.Find(1314).empty());
-  EXPECT_TRUE(w.Find(1340).empty()) << "served its only pick-up";
-  EXPECT_TRUE(w.Find(1341).empty());
+  ASSERT_EQ(w.Find(1340).size(), 1u);
+  ASSERT_EQ(w.Find(1341).size(), 1u);
+  EXPECT_EQ(two->attached, 1);
+  EXPECT_EQ(five->attached, 1);
 }
 
 TEST(Collectable, AMultiplierServesEveryPickUpAroundItThenVanishes) {
