@@ -9,6 +9,7 @@
 #include "mines_fixture.h"
 #include "objects/effect.h"
 #include "platform/effects.h"
+#include "world/player.h"
 
 using minetest::MineWorld;
 using minetest::Vehicle;
@@ -239,4 +240,35 @@ TEST(Collectable, SumOfFactorsAroundACrateInTheMiddleOfAllSevenKinds) {
   ASSERT_EQ(player->Messages(MsgCollect).size(), 1u);
   EXPECT_EQ(player->Messages(MsgCollect)[0].a, 5);
   EXPECT_EQ(player->Messages(MsgCollect)[0].b, 2 + 5 + 10 + 50 + 100 + 500 + 100000 + 2);
+}
+
+TEST(Collectable, ARealPlayerFromTheMapFillsHisWeaponAndGetsHisShield) {
+  // The player starts in cell (2, 1); his box covers the crate in cell (2, 2)
+  // next to a x10 multiplier, and the force field in cell (3, 2).
+  struct IdleControls {
+    IdleControls() {
+      GOPlayer::SetActionSource([](std::int32_t) { return PlayerActions{}; });
+    }
+    ~IdleControls() { GOPlayer::SetActionSource({}); }
+  } idle;
+  MineWorld w(8, 6, {{500, 2, 1}, {1314, 2, 2}, {1342, 3, 3}, {1350, 3, 2}});
+  auto* player = dynamic_cast<GOPlayer*>(w.world->players[0]);
+  ASSERT_NE(player, nullptr);
+  Weapon* mines = player->weapons->Find(4);
+  ASSERT_NE(mines, nullptr);
+  const std::int32_t before = mines->ammo;
+  ASSERT_GE(before, 0);
+  w.Step();
+  EXPECT_EQ(mines->ammo, before) << "nothing is taken on the first frame";
+  w.Step();
+  EXPECT_EQ(mines->ammo, before + 10);
+  EXPECT_TRUE(w.Find(1314).empty());
+  EXPECT_TRUE(w.Find(1350).empty());
+  w.Step();
+  EXPECT_NE(player->effects & EffectShield, 0);
+  const auto fields = w.Find(1120);
+  ASSERT_EQ(fields.size(), 1u);
+  auto* field = dynamic_cast<GOEffect*>(fields[0]);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->durationMs, 150000) << "the x10 counted both";
 }
