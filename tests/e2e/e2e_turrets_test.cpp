@@ -13,6 +13,7 @@
 #include "../../tools/mapc/mapformat.h"
 #include "frame/settings.h"
 #include "harness.h"
+#include "screens.h"
 #include "world/game_object.h"
 #include "world/sprite.h"
 
@@ -21,14 +22,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The views and status panels of a two-player round on 1024 x 768.
-struct ViewRect {
-  int left, top, right, bottom;
-};
-constexpr ViewRect kViews[2] = {{3, 3, 509, 705}, {515, 3, 1021, 705}};
-// Left end and row of each player's health bar on its panel (64 pixels wide at full health).
-constexpr int kHealthBarX[2] = {442, 954};
-constexpr int kHealthBarY = 720;
+using e2e::findStrip;
+using e2e::healthBarWidth;
+using e2e::near;
+using e2e::quantise565;
+using e2e::tankStrip;
+
+constexpr const e2e::ViewRect (&kViews)[2] = e2e::kTwoPlayerViews;
 
 // Where the turrets stand on the map and where the players are put.
 struct Gun {
@@ -42,37 +42,6 @@ constexpr Gun kCannon{52,  18,   19, 19,
 constexpr Gun kSmall{44, 46, 14, 14, 5, 1005, 30, 32};   // small turret (702) at the south gate
 constexpr int kStartCells[2][2] = {{48, 21}, {49, 43}};  // players 1 and 2
 constexpr int kTankHotX = 19, kTankHotY = 27;
-
-bool near(e2e::Rgb a, e2e::Rgb b, int tol = 8) {
-  auto d = [](int u, int v) { return u > v ? u - v : v - u; };
-  return d(a.r, b.r) < tol && d(a.g, b.g) < tol && d(a.b, b.b) < tol;
-}
-e2e::Rgb quantise565(e2e::Rgb c) {
-  return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
-}
-bool isKey(e2e::Rgb c) {
-  return (c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31;  // cyan, also after 5-6-5
-}
-
-// The 40 x 4 strip over a tank at full health (health bar over the player's
-// marker), drawn with its top-left at the tank image's top-left.
-std::vector<e2e::Rgb> tankStrip(const e2e::Image& sheet, int player) {
-  std::vector<e2e::Rgb> strip;
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 40; ++x)
-      strip.push_back(
-          quantise565(x < 35 ? sheet.at(160 + x, 1416 + y) : sheet.at(160 + x, 1400 + 4 * player + y)));
-  return strip;
-}
-std::pair<int, int> findStrip(const e2e::Image& shot, const ViewRect& v, const std::vector<e2e::Rgb>& strip) {
-  for (int y = v.top; y + 4 <= v.bottom; ++y)
-    for (int x = v.left; x + 40 <= v.right; ++x) {
-      bool all = true;
-      for (int k = 0; k < 160 && all; ++k) all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
-      if (all) return {x, y};
-    }
-  return {-1, -1};
-}
 
 // The frame of a turret strip that best matches the screen with the frame's
 // hot spot at (sx, sy) (searched two pixels around), and the share of its
@@ -89,7 +58,7 @@ std::pair<int, double> bestFrame(const e2e::Image& shot, const e2e::Image& sheet
         for (int y = 0; y < g.size; ++y)
           for (int x = 0; x < g.size; ++x) {
             const e2e::Rgb s = sheet.at(f.x + x, f.y + y);
-            if (isKey(s)) continue;
+            if (e2e::isKey565(s)) continue;
             const int px = sx - g.hotX + x + dx, py = sy - g.hotY + y + dy;
             if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) continue;
             ++opaque;
@@ -114,53 +83,6 @@ int frameTowards(int x, int y, int tx, int ty, int frames) {
 int frameGap(int a, int b, int frames) {
   const int d = std::abs(a - b) % frames;
   return std::min(d, frames - d);
-}
-
-// Width of a player's health bar on its panel: the leading pixels of the
-// bar row that show the bar picture of full health.
-int healthBarWidth(const e2e::Image& shot, const e2e::Image& sheet, int player) {
-  int w = 0;
-  while (w < 64 && near(shot.at(kHealthBarX[player] + w, kHealthBarY), quantise565(sheet.at(520 + w, 1046))))
-    ++w;
-  return w;
-}
-
-// Share of the opaque pixels of a menu-sheet picture shown at (x, y).
-double menuPictureShare(const e2e::Image& shot, const e2e::Image& sheet, int left, int top, int right,
-                        int bottom, int x, int y) {
-  int opaque = 0, same = 0;
-  for (int sy = top; sy < bottom; ++sy)
-    for (int sx = left; sx < right; ++sx) {
-      const e2e::Rgb c = sheet.at(sx, sy);
-      if (isKey(c)) continue;
-      ++opaque;
-      same += near(shot.at(x + sx - left, y + sy - top), quantise565(c));
-    }
-  return opaque ? double(same) / opaque : 0;
-}
-
-// Main menu to a running round (the one place that knows the way): Return in
-// the menu reaches the pre-game screen (its title shows), Return there the
-// map preview of the saved play list's map (its back button shows), Return
-// there, after its countdown, the round (its time bar shows). Each Return is
-// repeated until its screen shows.
-bool reachRound(e2e::Game& game, const e2e::Image& menuSheet) {
-  auto preGameShown = [&](const e2e::Image& img) {
-    return menuPictureShare(img, menuSheet, 0, 367, 350, 417, 337, 15) > 0.97;
-  };
-  auto previewShown = [&](const e2e::Image& img) {
-    return menuPictureShare(img, menuSheet, 0, 315, 153, 367, 312, 696) > 0.97;
-  };
-  auto roundShown = [](const e2e::Image& img) { return near(img.at(60, 763), {250, 250, 250}, 12); };
-  auto next = [&](const std::function<bool(const e2e::Image&)>& shown) {
-    return e2e::waitUntil(
-        [&] {
-          game.key("Return");
-          return game.waitForPicture(1500ms, shown).valid();
-        },
-        30s, 100ms);
-  };
-  return next(preGameShown) && next(previewShown) && next(roundShown);
 }
 
 class TurretRound : public ::testing::Test {
@@ -215,7 +137,7 @@ TEST_F(TurretRound, TurretsTurnTowardsThePlayersAndFireAtThem) {
   ASSERT_NE(game.waitForWindow(), 0u);
   const e2e::Image menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
   ASSERT_TRUE(menuSheet.valid());
-  ASSERT_TRUE(reachRound(game, menuSheet)) << game.stderrText();
+  ASSERT_TRUE(e2e::reachRound(game, menuSheet)) << game.stderrText();
 
   // Each tank by its strip at full health: that gives each view's camera.
   const e2e::Image first = game.waitForPicture(20s, [&](const e2e::Image& img) {
