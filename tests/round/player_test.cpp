@@ -59,23 +59,6 @@ TEST(Player, DistanceDoesNotDependOnTheFrameLength) {
 
 namespace {
 
-// Counts objects the player's death creates, by type id.
-struct Spawns {
-  std::map<int, int> made;
-  int token = 0;
-  Spawns() {
-    token = ObjectFactory::Register([this](World&, std::int32_t id) -> std::vector<GameObject*> {
-      if (id != 1106 && id != 1110) return {};
-      ++made[id];
-      auto* o = new GameObject();
-      o->SetWidth(1);
-      o->SetHeight(1);
-      return {o};
-    });
-  }
-  ~Spawns() { ObjectFactory::Unregister(token); }
-};
-
 TEST(Player, EachWeaponPressSwitchesOnceToTheNextLoadedWeapon) {
   Round r;
   r.Load(openMap(40, 30, {{10, 10}}));
@@ -129,7 +112,6 @@ TEST(Player, TheTurretTurnsAloneAndKeepsItsOffsetWhenTheBodyTurns) {
 }
 
 TEST(Player, DamageKillsInTheNextUpdateLeavingAWreckExplosionAndFire) {
-  Spawns spawns;
   Round r;
   r.players = {true, true, false, false};
   r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
@@ -143,8 +125,11 @@ TEST(Player, DamageKillsInTheNextUpdateLeavingAWreckExplosionAndFire) {
   EXPECT_TRUE(p->alive);
   r.Frame();
   EXPECT_FALSE(p->alive);
-  EXPECT_EQ(spawns.made[1106], 1);
-  EXPECT_EQ(spawns.made[1110], 1);
+  std::map<int, int> made;
+  for (GameObject* o = r.game.world->objects; o; o = o->next)
+    if (o->typeId == 1106 || (o->typeId == 1110 && o->owner == p->Handle())) ++made[o->typeId];
+  EXPECT_EQ(made[1106], 1);
+  EXPECT_EQ(made[1110], 1);
   EXPECT_EQ(r.sink.holds[SfxTankEngine1], 0);
   EXPECT_EQ(p->throttle, 0);
   EXPECT_EQ(p->turret->frame, 64);  // the wreck
