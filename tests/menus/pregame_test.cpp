@@ -523,6 +523,27 @@ TEST_F(MatchScreens, CommandsPostedForAnotherScreenAreIgnored) {
   EXPECT_EQ(settings.foundMaps, (Names{"solo"}));
 }
 
+TEST_F(MatchScreens, AWonMatchTakesNoCommandOfTheButtonsItNoLongerShows) {
+  settings.selectedMaps = {"solo", "solo", "duel"};
+  settings.foundMaps = {"solo", "solo"};
+  preGame.SetRoundResult(1);
+  preGame.SetRoundResult(1);
+  enter(preGame);
+  ASSERT_TRUE(preGame.matchOver);
+  // Add, remove, clear and start (an entry is still unplayed), as a key or a
+  // screen before could have posted them.
+  for (int id : {PreAdd, PreRemove, PreClear, PreStart})
+    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(std::uint32_t(id), 0), 0);
+  drain();
+  frame(1000);
+  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "solo", "duel"}));
+  // Return means the menu now.
+  press(kKeyEnter);
+  EXPECT_EQ(settings.currentControl, &menu);
+  EXPECT_EQ(preGame.roundsPlayed, 0);
+}
+
 TEST_F(MatchScreens, ControlsDeletedInsideTheirOwnNotificationsAreSafe) {
   settings.selectedMaps = {"solo", "duel"};
   enter(preGame);
