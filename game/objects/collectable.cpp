@@ -16,10 +16,6 @@ constexpr std::int32_t kEffectOffsetY = 9;
 constexpr std::int32_t kMultiplierFactors[kLastMultiplierId - kFirstMultiplierId + 1] = {2,   5,   10,    50,
                                                                                          100, 500, 100000};
 
-std::int32_t floorDiv20(std::int32_t v) {
-  return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize);
-}
-
 std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
@@ -60,7 +56,7 @@ GOCollectable::GOCollectable(std::int32_t id, Surface* sheet) : GameObject(20, 2
 }
 
 void GOCollectable::SendAround(std::int32_t id) {
-  const std::int32_t col = floorDiv20(x), row = floorDiv20(y);
+  const std::int32_t col = CellOf(x), row = CellOf(y);
   for (std::int32_t r = row - 1; r <= row + 1; ++r)
     for (std::int32_t c = col - 1; c <= col + 1; ++c)
       if (world->InGrid(c, r)) world->SendToCell(c, r, id, this, 0, 0, 0, 0);

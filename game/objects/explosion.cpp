@@ -39,10 +39,6 @@ constexpr ExplosionKind kKinds[10] = {
     {10, 0, 2860, 80, 2940, 650, 100, true, 0.02, false, true, Bang::Fireball},
 };
 
-std::int32_t floorDiv(std::int32_t v, std::int32_t d) {
-  return v >= 0 ? v / d : -((-v + d - 1) / d);
-}
-
 std::int32_t kindOf(World& world, std::int32_t typeId) {
   if (typeId == 1101) return 1 + world.Random() % 2;
   return typeId - kFirstExplosionId;
@@ -136,12 +132,7 @@ void GOExplosion::Update() {
     }
   }
 
-  if (frame != oldFrame) {
-    const std::int32_t left = x - hotX, top = y - hotY;
-    for (std::int32_t row = floorDiv(top, kCellSize); row <= floorDiv(top + height - 1, kCellSize); ++row)
-      for (std::int32_t col = floorDiv(left, kCellSize); col <= floorDiv(left + width - 1, kCellSize); ++col)
-        w.MarkDirty(col, row);
-  }
+  if (frame != oldFrame) MarkImageDirty();
 }
 
 void GOExplosion::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b,

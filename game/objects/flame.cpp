@@ -30,10 +30,6 @@ void startLoop(World& world) {
   world.PlaySound(SfxFlameLoop, kEffectLoop);
 }
 
-std::int32_t floorDiv(std::int32_t v, std::int32_t d) {
-  return v >= 0 ? v / d : -((-v + d - 1) / d);
-}
-
 }  // namespace
 
 GOFlame::GOFlame(World& world, std::int32_t id, Surface* sheet) : home_(&world) {
@@ -113,7 +109,7 @@ void GOFlame::Update() {
   if (elapsedMs < durationMs) {
     // Sparks: each cell of the block around the flame may catch fire. Cell
     // (0, 0) never does.
-    const std::int32_t col = floorDiv(x, kCellSize), row = floorDiv(y, kCellSize);
+    const std::int32_t col = CellOf(x), row = CellOf(y);
     for (std::int32_t r = row - 1; r <= row + 1; ++r) {
       for (std::int32_t c = col - 1; c <= col + 1; ++c) {
         if (w.Random() % kFlameIgniteOdds != 0) continue;
@@ -126,12 +122,7 @@ void GOFlame::Update() {
     if (durationMs > 0) w.QueryCircle(x, y, (hitBox.right - hitBox.left) / 4, MsgFlameOut, this, 0, 0, 0, 0);
   }
 
-  if (frame != oldFrame) {
-    const std::int32_t left = x - hotX, top = y - hotY;
-    for (std::int32_t r = floorDiv(top, kCellSize); r <= floorDiv(top + height - 1, kCellSize); ++r)
-      for (std::int32_t c = floorDiv(left, kCellSize); c <= floorDiv(left + width - 1, kCellSize); ++c)
-        w.MarkDirty(c, r);
-  }
+  if (frame != oldFrame) MarkImageDirty();
 }
 
 void GOFlame::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b,

@@ -109,10 +109,7 @@ void GOF16::Update() {
     fireLeft = !fireLeft;
   }
 
-  const std::int32_t left = x - hotX, top = y - hotY;
-  auto cell = [](std::int32_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); };
-  for (std::int32_t r = cell(top); r <= cell(top + height - 1); ++r)
-    for (std::int32_t c = cell(left); c <= cell(left + width - 1); ++c) world->MarkDirty(c, r);
+  MarkImageDirty();
 
   if (x < kEdgeMarginPx || x > world->cellSize * world->cols - kEdgeMarginPx) {
     dead = true;

@@ -13,10 +13,6 @@ constexpr std::int32_t kExplosionId = 1101;
 constexpr std::int32_t kBarrelBlastDamage = 200;
 constexpr std::int32_t kBarrelBlastRadius = 30;
 
-std::int32_t floorDiv20(std::int32_t v) {
-  return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize);
-}
-
 bool fromOwner(const GameObject& self, const GameObject* sender) {
   return sender && self.owner && sender->Handle() == self.owner;
 }
@@ -64,7 +60,7 @@ void GOMine::Update() {
     Animate(world->now);
   if (colourPending) {
     colourPending = false;
-    world->SendToCell(floorDiv20(x), floorDiv20(y), MsgGroundQuery, this, 0, 0, 0, 0);
+    world->SendToCell(CellOf(x), CellOf(y), MsgGroundQuery, this, 0, 0, 0, 0);
   }
   // Armed once an update passed without the layer touching it.
   if (!ownerOnIt) armed = true;
@@ -114,12 +110,7 @@ void GOMine::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, 
       if (const std::int32_t f = MineGroundFrame(a); f != frame) {
         frame = f;
         // The new colour shows at the next redraw of the mine's cells.
-        if (world) {
-          const std::int32_t c0 = floorDiv20(x - hotX), r0 = floorDiv20(y - hotY);
-          const std::int32_t c1 = floorDiv20(x - hotX + width - 1), r1 = floorDiv20(y - hotY + height - 1);
-          for (std::int32_t row = r0; row <= r1; ++row)
-            for (std::int32_t col = c0; col <= c1; ++col) world->MarkDirty(col, row);
-        }
+        MarkImageDirty();
       }
       return;
     default:

@@ -15,10 +15,6 @@ constexpr std::int32_t kShardDistance = 30;
 constexpr std::int32_t kShortFuseMs = 100;
 constexpr std::int32_t kMinBlinkMs = 80;
 
-std::int32_t floorDiv20(std::int32_t v) {
-  return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize);
-}
-
 bool fromOwner(const GameObject& self, const GameObject* sender) {
   return sender && self.owner && sender->Handle() == self.owner;
 }
@@ -47,10 +43,7 @@ void GOTimeBomb::Update() {
     // The light blinks faster as the fuse burns down.
     blinkMs = std::max(fuseMs / 20, kMinBlinkMs);
     frame = frame == 0 ? 1 : 0;
-    const std::int32_t c0 = floorDiv20(x - hotX), r0 = floorDiv20(y - hotY);
-    const std::int32_t c1 = floorDiv20(x - hotX + width - 1), r1 = floorDiv20(y - hotY + height - 1);
-    for (std::int32_t row = r0; row <= r1; ++row)
-      for (std::int32_t col = c0; col <= c1; ++col) world->MarkDirty(col, row);
+    MarkImageDirty();
   }
   if (hitPoints <= 0 && fuseMs > kShortFuseMs) fuseMs = kShortFuseMs;
   if (fuseMs <= 0) Burst();

@@ -257,11 +257,7 @@ void GOTurret::UpdateFrame() {
   if (f > frameCount - 1 || f < 0) f = 0;
   if (f == frame) return;
   frame = f;
-  if (!world) return;
-  const std::int32_t left = x - hotX, top = y - hotY;
-  auto cell = [](std::int32_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); };
-  for (std::int32_t r = cell(top); r <= cell(top + height - 1); ++r)
-    for (std::int32_t c = cell(left); c <= cell(left + width - 1); ++c) world->MarkDirty(c, r);
+  MarkImageDirty();
 }
 
 bool GOTurret::FromOwnBase(const GameObject* sender) const {
@@ -315,9 +311,8 @@ void GOTurret::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a
     case MsgCellChanged: {
       if (hitBox.right == 0 || hitBox.bottom == 0) return;
       const HitBox box = BoxAt(x, y);
-      auto cell = [](std::int32_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); };
-      for (std::int32_t r = cell(box.top); r <= cell(box.bottom - 1); ++r)
-        for (std::int32_t col = cell(box.left); col <= cell(box.right - 1); ++col)
+      for (std::int32_t r = CellOf(box.top); r <= CellOf(box.bottom - 1); ++r)
+        for (std::int32_t col = CellOf(box.left); col <= CellOf(box.right - 1); ++col)
           world->SetCost(col, r, kImpassable, false);
       return;
     }

@@ -9,9 +9,6 @@
 #include "world/world.h"
 
 namespace {
-std::int32_t floorDiv20(std::int32_t v) {
-  return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize);
-}
 
 // Ray end points travel in one 32-bit message parameter: x in the high and y
 // in the low 16 bits, each as a signed 16-bit value, so points left of or
@@ -136,7 +133,7 @@ bool GameObject::TraceRay(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
   const std::int32_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
   std::int32_t err = 2 * minor - major;
   for (std::int32_t i = 0; i <= major; ++i) {
-    const std::int32_t ac = floorDiv20(ax), ar = floorDiv20(ay), bc = floorDiv20(bx), br = floorDiv20(by);
+    const std::int32_t ac = CellOf(ax), ar = CellOf(ay), bc = CellOf(bx), br = CellOf(by);
     const bool aNew = !havePrevA || ac != prevAc || ar != prevAr;
     const bool bNew = !havePrevB || bc != prevBc || br != prevBr;
     const bool same = ac == bc && ar == br;
@@ -188,6 +185,13 @@ bool SegmentHitsRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
     if (v >= left && v < right) return true;
   }
   return false;
+}
+
+void GameObject::MarkImageDirty(std::int32_t px, std::int32_t py) {
+  if (!world) return;
+  const std::int32_t left = px - hotX, top = py - hotY;
+  for (std::int32_t row = CellOf(top); row <= CellOf(top + height - 1); ++row)
+    for (std::int32_t col = CellOf(left); col <= CellOf(left + width - 1); ++col) world->MarkDirty(col, row);
 }
 
 double Bearing(double dx, double dy) {

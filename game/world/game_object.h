@@ -52,6 +52,11 @@ class GameObject : public Sprite {
   bool TraceRay(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t halfWidth,
                 std::int32_t mask);
 
+  // Marks every cell that the image covers with its hot spot at (px, py)
+  // (the own position by default) dirty on both pages.
+  void MarkImageDirty(std::int32_t px, std::int32_t py);
+  void MarkImageDirty() { MarkImageDirty(x, y); }
+
   // This object's handle.
   ObjectHandle Handle() const { return {serial}; }
   // The hit box placed with the hot spot at (px, py), in world pixels.
@@ -104,6 +109,11 @@ bool AngleInArc(double from, double to, double& angle, bool clamp);
 // downwards): atan(-dy/dx), plus pi when dx < 0, plus 2*pi when still
 // negative; straight down (3*pi/2) or up (pi/2) when dx is 0.
 double Bearing(double dx, double dy);
+// The 20-pixel cell of a world pixel coordinate, rounding down also for
+// negative coordinates (left of or above the map).
+inline std::int32_t CellOf(std::int32_t pixel) {
+  return pixel >= 0 ? pixel / kCellSize : -((-pixel + kCellSize - 1) / kCellSize);
+}
 // -1, 0 or 1.
 int Sign(double v);
 // The angle reduced into [0, 2*pi): never negative, whatever the input.

@@ -7,9 +7,6 @@
 #include "world/world.h"
 
 namespace {
-std::int32_t floorDiv20(std::int32_t v) {
-  return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize);
-}
 std::int32_t roundHalfUp(double v) {
   return static_cast<std::int32_t>(std::floor(v + 0.5));
 }
@@ -101,8 +98,8 @@ bool GOMoving::Probe(std::int32_t nx, std::int32_t ny, std::int32_t curX, std::i
   const std::int32_t left = nx + hitBox.left - hotX, top = ny + hitBox.top - hotY;
   const std::int32_t right = nx + hitBox.right - hotX - 1, bottom = ny + hitBox.bottom - hotY - 1;
   probeClear = true;
-  for (std::int32_t row = floorDiv20(top); row <= floorDiv20(bottom); ++row)
-    for (std::int32_t col = floorDiv20(left); col <= floorDiv20(right); ++col)
+  for (std::int32_t row = CellOf(top); row <= CellOf(bottom); ++row)
+    for (std::int32_t col = CellOf(left); col <= CellOf(right); ++col)
       world->SendToCell(col, row, MsgOverlapProbe, this, 0, nx, ny, dirs);
   return probeClear;
 }

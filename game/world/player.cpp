@@ -199,13 +199,8 @@ void GOPlayer::Update() {
   // picture of the tank erased.
   const int page = drawPage() & 1;
   for (auto [px, py] :
-       {std::pair{x, y}, std::pair{markedX[0], markedY[0]}, std::pair{markedX[1], markedY[1]}}) {
-    auto cell = [](std::int32_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); };
-    const std::int32_t c0 = cell(px - hotX), r0 = cell(py - hotY);
-    const std::int32_t c1 = cell(px - hotX + width - 1), r1 = cell(py - hotY + height - 1);
-    for (std::int32_t r = r0; r <= r1; ++r)
-      for (std::int32_t c = c0; c <= c1; ++c) world->MarkDirty(c, r);
-  }
+       {std::pair{x, y}, std::pair{markedX[0], markedY[0]}, std::pair{markedX[1], markedY[1]}})
+    MarkImageDirty(px, py);
   markedX[page] = x;
   markedY[page] = y;
   blend = 256;
