@@ -14,31 +14,8 @@
 
 namespace explosionstest {
 
-struct SoundEvent {
-  bool play;  // false: stop
-  int id;
-  std::uint32_t flags;
-};
-
-class RecordingSink : public SoundSink {
- public:
-  int Play(int id, std::uint32_t flags) override {
-    events.push_back({true, id, flags});
-    return 0;
-  }
-  void Stop(int id) override { events.push_back({false, id, 0}); }
-  int Plays(int id, std::uint32_t flags) const {
-    int n = 0;
-    for (const SoundEvent& e : events) n += e.play && e.id == id && e.flags == flags;
-    return n;
-  }
-  int Stops(int id) const {
-    int n = 0;
-    for (const SoundEvent& e : events) n += !e.play && e.id == id;
-    return n;
-  }
-  std::vector<SoundEvent> events;
-};
+using worldtest::SoundEvent;
+using RecordingSink = worldtest::SoundLog;
 
 // A one-pixel box with an empty hit box: area queries reach it exactly when
 // its position lies within the radius (no slack for size).

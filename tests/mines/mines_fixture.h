@@ -55,21 +55,7 @@ class Vehicle : public GOMoving {
   std::vector<Received> got;
 };
 
-// Remembers the effects played.
-class SoundLog : public SoundSink {
- public:
-  int Play(int id, std::uint32_t) override {
-    played.push_back(id);
-    return 0;
-  }
-  void Stop(int) override {}
-  int Count(int id) const {
-    int n = 0;
-    for (int p : played) n += p == id;
-    return n;
-  }
-  std::vector<int> played;
-};
+using worldtest::SoundLog;
 
 struct MineWorld {
   worldtest::Env env;

@@ -20,20 +20,7 @@ using worldtest::Box;
 using worldtest::Env;
 using worldtest::mapBytes;
 
-class RecordingSink : public SoundSink {
- public:
-  int Play(int id, std::uint32_t) override {
-    played.push_back(id);
-    return 0;
-  }
-  void Stop(int) override {}
-  int Count(int id) const {
-    int n = 0;
-    for (int p : played) n += p == id;
-    return n;
-  }
-  std::vector<int> played;
-};
+using RecordingSink = worldtest::SoundLog;
 
 // What an impact leaves in these tests: an inert marker with the impact's type id.
 class Blast : public GameObject {

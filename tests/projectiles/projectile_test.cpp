@@ -112,7 +112,7 @@ TEST_F(ShotWorld, ShellsBounceOffWallsBySideHitWithTheWallsSound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeWorld(40, 30);
-    sink.played.clear();
+    sink.events.clear();
     Wall(c.wallX, c.wallY, c.wallW, c.wallH, 8, c.hardness);
     GOProjectile* shell = Fire(1200, c.shotX, c.shotY, c.angle, Launcher(), 1000);
     for (int i = 0; i < 40 && shell->bouncesLeft == 1000; ++i) Frame();
@@ -227,7 +227,7 @@ TEST_F(ShotWorld, BulletsDamageWhatTheyHitOnceAndLeaveNoExplosion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << (c.air ? " air" : " ground"));
     MakeWorld(40, 30);
-    sink.played.clear();
+    sink.events.clear();
     // A 40 x 40 target over four cells; the bullet's box crosses two rows of them.
     Box* target = Wall(200, 180, 40, 40, c.air ? 16 : 8, c.hardness);
     std::vector<std::int32_t> damageFrom;  // sender types, taken while the sender lives

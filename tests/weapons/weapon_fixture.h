@@ -17,19 +17,7 @@
 
 namespace weapontest {
 
-struct CountingSink : SoundSink {
-  std::map<int, int> plays;
-  int Play(int id, std::uint32_t) override {
-    ++plays[id];
-    return 0;
-  }
-  void Stop(int) override {}
-  int Total() const {
-    int n = 0;
-    for (const auto& [id, count] : plays) n += count;
-    return n;
-  }
-};
+using CountingSink = worldtest::SoundLog;
 
 // An open map (no terrain) with players at the given cells.
 struct Arena {

@@ -27,6 +27,43 @@ inline std::vector<std::uint8_t> mapBytes(std::int32_t cols, std::int32_t rows,
   return mapformat::encodeMap(map);
 }
 
+// Records every sound the objects start and stop, in order.
+struct SoundEvent {
+  bool play;  // false: stop
+  int id;
+  std::uint32_t flags;
+};
+class SoundLog : public SoundSink {
+ public:
+  int Play(int id, std::uint32_t flags) override {
+    events.push_back({true, id, flags});
+    return 0;
+  }
+  void Stop(int id) override { events.push_back({false, id, 0}); }
+  // Plays of an effect (with any flags / exactly these flags), its stops, all plays.
+  int Count(int id) const {
+    int n = 0;
+    for (const SoundEvent& e : events) n += e.play && e.id == id;
+    return n;
+  }
+  int Plays(int id, std::uint32_t flags) const {
+    int n = 0;
+    for (const SoundEvent& e : events) n += e.play && e.id == id && e.flags == flags;
+    return n;
+  }
+  int Stops(int id) const {
+    int n = 0;
+    for (const SoundEvent& e : events) n += !e.play && e.id == id;
+    return n;
+  }
+  int Total() const {
+    int n = 0;
+    for (const SoundEvent& e : events) n += e.play;
+    return n;
+  }
+  std::vector<SoundEvent> events;
+};
+
 // A clock the test moves by hand, and a fixed random sequence.
 struct Env {
   std::uint32_t nowMs = 1000;
