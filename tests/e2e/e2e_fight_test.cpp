@@ -10,6 +10,7 @@
 
 #include "../../tools/mapc/mapformat.h"
 #include "frame/settings.h"
+#include "game_case.h"
 #include "harness.h"
 #include "screens.h"
 
@@ -27,8 +28,8 @@ mapformat::MapData fightMap() {
   map.author = "e2e";
   for (int row = 0; row < 30; ++row)
     for (int col = 0; col < 80; ++col)
-      map.records.push_back({static_cast<std::int16_t>(100 + (col * 7 + row * 3) % 4), std::uint8_t(col),
-                             std::uint8_t(row)});
+      map.records.push_back(
+          {static_cast<std::int16_t>(100 + (col * 7 + row * 3) % 4), std::uint8_t(col), std::uint8_t(row)});
   map.records.push_back({500, 10, 15});
   map.records.push_back({501, 60, 15});
   map.records.push_back({1322, 10, 15});  // air strike crate
@@ -36,22 +37,7 @@ mapformat::MapData fightMap() {
   return map;
 }
 
-class FightRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
-    ASSERT_TRUE(x.start());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      scratch.keep();
-      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
-    }
-  }
-  e2e::Scratch scratch{BV_GAME_DIR};
-  e2e::Xvfb x;
-  e2e::Game game{x, scratch};
-};
+class FightRun : public e2e::GameCase {};
 
 }  // namespace
 
@@ -84,9 +70,8 @@ TEST_F(FightRun, AirStrikesShootTheOtherPlayerToDeathAndTheRoundEnds) {
   ASSERT_EQ(x.xdotool({"keydown", "Return"}).exitCode, 0);
 
   // Player 2 is hit...
-  e2e::Image hit = game.waitForPicture(40s, [&](const e2e::Image& img) {
-    return e2e::healthBarWidth(img, sheet, 1) < 64;
-  });
+  e2e::Image hit = game.waitForPicture(
+      40s, [&](const e2e::Image& img) { return e2e::healthBarWidth(img, sheet, 1) < 64; });
   ASSERT_TRUE(hit.valid()) << "player 2 was never hit";
   EXPECT_TRUE(e2e::writeBmp(hit, scratch.root() / "fight_hit.bmp"));
   // ...until his health is gone; player 1 is untouched.
@@ -99,9 +84,8 @@ TEST_F(FightRun, AirStrikesShootTheOtherPlayerToDeathAndTheRoundEnds) {
   EXPECT_EQ(e2e::healthBarWidth(dead, sheet, 0), 64);
 
   // The round ends (seven seconds after the death) and the pre-game screen returns.
-  const e2e::Image after = game.waitForPicture(30s, [&](const e2e::Image& img) {
-    return e2e::preGameShown(img, menuSheet);
-  });
+  const e2e::Image after =
+      game.waitForPicture(30s, [&](const e2e::Image& img) { return e2e::preGameShown(img, menuSheet); });
   ASSERT_TRUE(after.valid()) << "the pre-game screen did not come back";
   EXPECT_TRUE(e2e::writeBmp(after, scratch.root() / "fight_result.bmp"));
   game.kill();

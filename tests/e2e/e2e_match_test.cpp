@@ -16,11 +16,13 @@
 #include <thread>
 
 #include "frame/settings.h"
+#include "game_case.h"
 #include "harness.h"
 #include "menus/playlist.h"
 #include "menus/pregame.h"
 #include "platform/display.h"
 #include "platform/draw.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -33,16 +35,9 @@ struct Region {
   int height() const { return bottom - top; }
 };
 
-bool near(e2e::Rgb a, e2e::Rgb b, int tol = 8) {
-  auto d = [](int u, int v) { return u > v ? u - v : v - u; };
-  return d(a.r, b.r) < tol && d(a.g, b.g) < tol && d(a.b, b.b) < tol;
-}
-e2e::Rgb quantise565(e2e::Rgb c) {
-  return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
-}
-bool keyed565(e2e::Rgb c) {
-  return (c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31;
-}
+using e2e::near;
+using e2e::quantise565;
+constexpr auto keyed565 = e2e::isKey565;
 
 // Share of the opaque pixels of a sheet picture that the screen shows at (x, y).
 double pictureShare(const e2e::Image& shot, const e2e::Image& sheet, Region image, int x, int y) {
@@ -151,21 +146,15 @@ int mismatches(const e2e::Image& shot, const Rendered& r) {
   return bad;
 }
 
-class MatchRun : public ::testing::Test {
+class MatchRun : public e2e::GameCase {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
-    ASSERT_TRUE(x.start());
+    e2e::GameCase::SetUp();
+    if (HasFatalFailure()) return;
     gameSheet = e2e::readBmp(scratch.gameDir() / "gfx/game32.bmp");
     menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
     ASSERT_TRUE(gameSheet.valid());
     ASSERT_TRUE(menuSheet.valid());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      scratch.keep();
-      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
-    }
   }
   // Waits for a picture the check accepts and keeps it as <name>.bmp in the scratch root.
   e2e::Image screen(const std::string& name, const std::function<bool(const e2e::Image&)>& accept,
@@ -229,9 +218,6 @@ class MatchRun : public ::testing::Test {
     EXPECT_GT(orange, 100) << "no information line";
   }
 
-  e2e::Scratch scratch{BV_GAME_DIR};
-  e2e::Xvfb x;
-  e2e::Game game{x, scratch};
   e2e::Image gameSheet, menuSheet;
 };
 

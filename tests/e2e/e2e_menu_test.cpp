@@ -6,7 +6,9 @@
 
 #include <iostream>
 
+#include "game_case.h"
 #include "harness.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -32,42 +34,13 @@ const Placed kPictures[] = {
 // The background region of the menu sheet, tiled from the screen's origin.
 const Region kBackgroundTile{0, 600, 756, 1112};
 
-// A sheet colour as a 16-bit 5-6-5 page holds it and the screenshot writes
-// it back: the low bits of each channel are dropped.
-e2e::Rgb quantise565(e2e::Rgb c) {
-  return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
-}
-// Cyan after conversion: such sheet pixels are transparent.
-bool keyed565(e2e::Rgb c) {
-  return (c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31;
-}
-
-// Within a step of 5-6-5 quantisation (the presented picture may expand the
-// page's channels differently from the screenshot writer).
-bool near(e2e::Rgb a, e2e::Rgb b) {
-  auto d = [](int u, int v) { return u > v ? u - v : v - u; };
-  return d(a.r, b.r) < 8 && d(a.g, b.g) < 8 && d(a.b, b.b) < 8;
-}
+using e2e::near;
+using e2e::quantise565;
+constexpr auto keyed565 = e2e::isKey565;
 
 constexpr std::uintmax_t kShotBytes = 54 + 1024u * 3 * 768;
 
-class MenuRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
-    ASSERT_TRUE(x.start());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      scratch.keep();
-      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
-    }
-  }
-
-  e2e::Scratch scratch{BV_GAME_DIR};
-  e2e::Xvfb x;
-  e2e::Game game{x, scratch};
-};
+class MenuRun : public e2e::GameCase {};
 
 }  // namespace
 

@@ -15,28 +15,22 @@
 
 #include "../../tools/mapc/mapformat.h"
 #include "frame/settings.h"
+#include "game_case.h"
 #include "harness.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-// The views of a two-player round on 1024 x 768.
-struct ViewRect {
-  int left, top, right, bottom;
-};
-constexpr ViewRect kViews[2] = {{3, 3, 509, 705}, {515, 3, 1021, 705}};
+using e2e::findStrip;
+using e2e::near;
+using e2e::quantise565;
+using e2e::tankStrip;
+using e2e::ViewRect;
+constexpr const ViewRect (&kViews)[2] = e2e::kTwoPlayerViews;
 constexpr int kMargin = 50;  // a tenth of the smaller side (506 x 702)
-
-bool near(e2e::Rgb a, e2e::Rgb b, int tol = 8) {
-  auto d = [](int u, int v) { return u > v ? u - v : v - u; };
-  return d(a.r, b.r) < tol && d(a.g, b.g) < tol && d(a.b, b.b) < tol;
-}
-
-e2e::Rgb quantise565(e2e::Rgb c) {
-  return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
-}
 
 // An open 100 x 100 map of grass with every tenth cell or so of another
 // ground (a pattern no shift of the picture repeats) and the two players 40
@@ -58,33 +52,6 @@ mapformat::MapData openMap() {
   map.records.push_back({500, 30, 50});
   map.records.push_back({501, 70, 50});
   return map;
-}
-
-// The 40 x 4 strip above a tank at full health: the health bar (35 columns)
-// over the player's marker (its last 5 columns showing).
-std::vector<e2e::Rgb> tankStrip(const e2e::Image& sheet, int player) {
-  std::vector<e2e::Rgb> strip;
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 40; ++x)
-      strip.push_back(
-          quantise565(x < 35 ? sheet.at(160 + x, 1416 + y) : sheet.at(160 + x, 1400 + 4 * player + y)));
-  return strip;
-}
-
-// Where the strip stands in the view (top-left), or (-1, -1).
-std::pair<int, int> findStrip(const e2e::Image& shot, const ViewRect& v, const std::vector<e2e::Rgb>& strip) {
-  for (int y = v.top; y + 4 <= v.bottom; ++y)
-    for (int x = v.left; x + 40 <= v.right; ++x) {
-      bool all = true;
-      for (int k = 0; k < 160 && all; k += 3)
-        all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
-      if (all) {
-        for (int k = 0; k < 160 && all; ++k)
-          all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
-        if (all) return {x, y};
-      }
-    }
-  return {-1, -1};
 }
 
 // Share of sampled view pixels of `after` at p that equal `before` at p + s
@@ -115,59 +82,8 @@ bool sameViews(const e2e::Image& a, const e2e::Image& b) {
   return true;
 }
 
-// Share of the opaque pixels of a menu-sheet picture shown at (x, y).
-double menuPictureShare(const e2e::Image& shot, const e2e::Image& sheet, int left, int top, int right,
-                        int bottom, int x, int y) {
-  int opaque = 0, same = 0;
-  for (int sy = top; sy < bottom; ++sy)
-    for (int sx = left; sx < right; ++sx) {
-      const e2e::Rgb c = sheet.at(sx, sy);
-      if ((c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31) continue;  // keyed
-      ++opaque;
-      same += near(shot.at(x + sx - left, y + sy - top), quantise565(c));
-    }
-  return opaque ? double(same) / opaque : 0;
-}
-// The pre-game screen: its title; the map preview: its back button.
-bool preGameShown(const e2e::Image& img, const e2e::Image& menuSheet) {
-  return img.valid() && menuPictureShare(img, menuSheet, 0, 367, 350, 417, 337, 15) > 0.97;
-}
-bool previewShown(const e2e::Image& img, const e2e::Image& menuSheet) {
-  return img.valid() && menuPictureShare(img, menuSheet, 0, 315, 153, 367, 312, 696) > 0.97;
-}
-bool roundShown(const e2e::Image& img) {
-  return near(img.at(60, 763), {250, 250, 250}, 12);
-}
-
-class RoundRun : public ::testing::Test {
+class RoundRun : public e2e::GameCase {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
-    ASSERT_TRUE(x.start());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      scratch.keep();
-      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
-    }
-  }
-  // New game: Return in the menu reaches the pre-game screen, Return there
-  // the map preview of the saved play list's map, Return there (after its
-  // countdown) the round. Each Return is repeated until its screen shows.
-  bool reachRound() {
-    const e2e::Image menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
-    EXPECT_TRUE(menuSheet.valid());
-    auto next = [&](const std::function<bool(const e2e::Image&)>& shown) {
-      return e2e::waitUntil(
-          [&] {
-            game.key("Return");
-            return game.waitForPicture(1500ms, shown).valid();
-          },
-          30s, 100ms);
-    };
-    return next([&](const e2e::Image& img) { return preGameShown(img, menuSheet); }) &&
-           next([&](const e2e::Image& img) { return previewShown(img, menuSheet); }) && next(roundShown);
-  }
   // Screenshots until two in a row show the same views (the cameras settled).
   e2e::Image settled() {
     e2e::Image last;
@@ -178,10 +94,6 @@ class RoundRun : public ::testing::Test {
     });
     return shot;
   }
-
-  e2e::Scratch scratch{BV_GAME_DIR};
-  e2e::Xvfb x;
-  e2e::Game game{x, scratch};
 };
 
 }  // namespace
@@ -202,7 +114,7 @@ TEST_F(RoundRun, EachViewScrollsTheWayItsPlayerDrove) {
   ASSERT_TRUE(game.start());
   ASSERT_NE(game.waitForWindow(), 0u);
   // The menu, the pre-game screen, the map preview, the round.
-  ASSERT_TRUE(reachRound()) << game.stderrText();
+  ASSERT_TRUE(e2e::reachRound(game, e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp"))) << game.stderrText();
   const e2e::Image before = settled();
   ASSERT_TRUE(before.valid());
   EXPECT_TRUE(e2e::writeBmp(before, scratch.root() / "round_before.bmp"));
@@ -294,7 +206,7 @@ TEST_F(RoundRun, EscapeFreezesTheRoundBehindTheMenuAndEnterResumesIt) {
   ASSERT_TRUE(game.start());
   ASSERT_NE(game.waitForWindow(), 0u);
   ASSERT_EQ(e2e::runCommand({"xset", "r", "off"}, x.clientEnv(), 10s).exitCode, 0);
-  ASSERT_TRUE(reachRound()) << game.stderrText();
+  ASSERT_TRUE(e2e::reachRound(game, e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp"))) << game.stderrText();
   const e2e::Image before = settled();
   ASSERT_TRUE(before.valid());
   // Escape: the menu comes up over the frozen round (its emblem covers the

@@ -12,6 +12,7 @@
 
 #include "../../tools/mapc/mapformat.h"
 #include "frame/settings.h"
+#include "game_case.h"
 #include "harness.h"
 #include "screens.h"
 #include "world/game_object.h"
@@ -85,22 +86,7 @@ int frameGap(int a, int b, int frames) {
   return std::min(d, frames - d);
 }
 
-class TurretRound : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
-    ASSERT_TRUE(x.start());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      scratch.keep();
-      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
-    }
-  }
-  e2e::Scratch scratch{BV_GAME_DIR};
-  e2e::Xvfb x;
-  e2e::Game game{x, scratch};
-};
+class TurretRound : public e2e::GameCase {};
 
 }  // namespace
 

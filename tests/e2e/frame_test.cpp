@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "game_case.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -57,24 +58,7 @@ bool menuShows(const e2e::Image& img) {
   return lit * 2 > total;
 }
 
-class GameRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch.ok()) << "no runnable game in " << BV_GAME_DIR;
-    ASSERT_TRUE(x.start());
-  }
-  void TearDown() override {
-    if (HasFailure()) {
-      scratch.keep();
-      e2e::writeBmp(x.screenshot(), scratch.root() / "failure.bmp");
-      std::cerr << "scratch kept: " << scratch.root() << "\n" << game.stderrText();
-    }
-  }
-
-  e2e::Scratch scratch{BV_GAME_DIR};
-  e2e::Xvfb x;
-  e2e::Game game{x, scratch};
-};
+class GameRun : public e2e::GameCase {};
 
 }  // namespace
 

@@ -16,7 +16,9 @@ Rgb quantise565(Rgb c) {
   return {std::uint8_t(c.r & 0xF8), std::uint8_t(c.g & 0xFC), std::uint8_t(c.b & 0xF8)};
 }
 
-bool isKey565(Rgb c) { return (c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31; }
+bool isKey565(Rgb c) {
+  return (c.r >> 3) == 0 && (c.g >> 2) == 63 && (c.b >> 3) == 31;
+}
 
 std::vector<Rgb> tankStrip(const Image& gameSheet, int player) {
   std::vector<Rgb> strip;
@@ -32,7 +34,8 @@ std::pair<int, int> findStrip(const Image& shot, const ViewRect& v, const std::v
     for (int x = v.left; x + 40 <= v.right; ++x) {
       bool all = true;
       // A coarse pass first: most places fail within a few pixels.
-      for (int k = 0; k < 160 && all; k += 3) all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
+      for (int k = 0; k < 160 && all; k += 3)
+        all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
       if (!all) continue;
       for (int k = 0; k < 160 && all; ++k) all = near(shot.at(x + k % 40, y + k / 40), strip[std::size_t(k)]);
       if (all) return {x, y};
@@ -75,7 +78,9 @@ bool previewShown(const Image& shot, const Image& menuSheet) {
   return menuPictureShare(shot, menuSheet, 0, 315, 153, 367, 312, 696) > 0.97;
 }
 
-bool roundShown(const Image& shot) { return near(shot.at(60, 763), {250, 250, 250}, 12); }
+bool roundShown(const Image& shot) {
+  return near(shot.at(60, 763), {250, 250, 250}, 12);
+}
 
 bool reachRound(Game& game, const Image& menuSheet) {
   auto next = [&](const std::function<bool(const Image&)>& shown) {
