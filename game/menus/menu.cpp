@@ -149,14 +149,7 @@ ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WP
   BaseControl* preGame = screen(ScreenId::PreGame);
   switch (ui::loWord(w)) {
     case MenuNewGame:
-      if (!preGame) {
-        // No pre-game screen yet: straight into a round on the first map of the play list.
-        if (!link.startFirstRound) break;
-        Leave();
-        if (gameInProgress() && link.endGame) link.endGame();
-        link.startFirstRound();
-        break;
-      }
+      if (!preGame) break;
       Leave();
       if (gameInProgress() && link.endGame) link.endGame();
       if (link.startNewMatch) link.startNewMatch();

@@ -59,7 +59,6 @@ class MenuControl : public BaseControl {
     std::function<void()> endGame;          // the game screen's Leave
     std::function<void()> resumeGame;       // make the game current again, not entered anew
     std::function<void()> startNewMatch;    // the pre-game screen starts a new match
-    std::function<void()> startFirstRound;  // without a pre-game screen: a round on the first listed map
   };
   GameLink link;
 

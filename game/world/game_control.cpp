@@ -468,20 +468,4 @@ void LinkMenuWithGame(MenuControl& menu, GameControl& game) {
     settings.currentControl = &game;
     game.Enter();
   };
-  link.startFirstRound = [&game] {
-    std::string name;
-    if (!settings.selectedMaps.empty()) {
-      name = settings.selectedMaps.front();
-    } else {
-      // A fresh install has no play list yet: play the first map of the map folder.
-      for (const host::sys::FindEntry& e : host::sys::findFiles("map/*.map")) {
-        if (e.directory) continue;
-        name = e.name.substr(0, e.name.size() - 4);
-        break;
-      }
-    }
-    game.LoadMap(name);
-    settings.currentControl = &game;
-    game.Enter();
-  };
 }

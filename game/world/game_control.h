@@ -97,6 +97,5 @@ class GameControl : public BaseControl {
 // The one game screen of the program.
 GameControl& gameControl();
 // Connects the main menu with the game screen: the frozen game behind the
-// menu, Play resuming it, and (until the match screens exist) New game
-// starting a round on the first map of the saved play list.
+// menu, Play resuming it, New game ending a round in progress.
 void LinkMenuWithGame(MenuControl& menu, GameControl& game);

@@ -323,31 +323,3 @@ TEST(GameLayout, ViewsAndPanelsForOneToFourPlayers) {
 }
 }  // namespace
 
-// With no play list yet (a fresh install), New game plays the first map of the map folder.
-TEST(GameRound, NewGameWithoutAPlayListPlaysTheFirstMapOfTheFolder) {
-  namespace fs = std::filesystem;
-  char scratch[] = "/tmp/bv-firstmap-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  const fs::path dir = scratch;
-  fs::create_directories(dir / "map");
-  fs::copy_file(fs::path(BV_GAME_DIR) / "map" / "duel.map", dir / "map" / "bravo.map");
-  fs::copy_file(fs::path(BV_GAME_DIR) / "map" / "duel.map", dir / "map" / "alpha.map");
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-
-  Round r;
-  MenuControl menu;
-  LinkMenuWithGame(menu, r.game);
-  const std::vector<std::string> savedList = settings.selectedMaps;
-  settings.selectedMaps.clear();
-  ASSERT_TRUE(menu.link.startFirstRound);
-  menu.link.startFirstRound();
-  settings.selectedMaps = savedList;
-  fs::current_path(previous);
-  fs::remove_all(dir);
-
-  ASSERT_NE(r.game.world, nullptr);
-  EXPECT_EQ(r.game.world->mapName, "alpha");
-  EXPECT_GE(r.game.world->playerCount, 2);
-  EXPECT_EQ(r.game.world->cols, 40);
-}
