@@ -53,50 +53,81 @@ std::uint32_t shadePixel(const PixelFormat& f, std::uint32_t pixel, int delta) {
          shadeChannel(pixel, f.greenMask, delta) | shadeChannel(pixel, f.blueMask, delta);
 }
 
-// d + floor((s - d) x weight / 256) on one channel field.
-std::uint32_t mixChannel(std::uint32_t d, std::uint32_t s, std::uint32_t mask, int weight) {
-  if (!mask) return 0;
-  int shift = lowestBit(mask);
-  auto dv = static_cast<std::int64_t>((d & mask) >> shift);
-  auto sv = static_cast<std::int64_t>((s & mask) >> shift);
-  std::int64_t diff = (sv - dv) * weight;
-  std::int64_t step = diff >= 0 ? diff / 256 : -((-diff + 255) / 256);
-  return (static_cast<std::uint32_t>(dv + step) << shift) & mask;
-}
-
-std::uint32_t mixPixel(const PixelFormat& f, std::uint32_t d, std::uint32_t s, int weight) {
-  return mixChannel(d, s, f.redMask, weight) | mixChannel(d, s, f.greenMask, weight) |
-         mixChannel(d, s, f.blueMask, weight);
-}
-
-// The brightest channel of a pixel: 8-bit values in 32-bit formats, the 5-bit
-// values (green's top five bits) times 8 in 16-bit formats.
-int glowWeight(const PixelFormat& f, std::uint32_t s) {
-  int best = 0;
+// The colour fields of a pixel format, worked out once per blend: where each
+// field sits, and how far to shift it to keep its top five bits (16-bit
+// formats weigh glows by those).
+struct Field {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int topFiveShift = 0;
+};
+struct Fields {
+  Field field[3];
+  int count = 0;
+  bool wide = false;  // 32 bits per pixel
+};
+Fields fieldsOf(const PixelFormat& f) {
+  Fields out;
+  out.wide = f.depth >= 32;
   for (std::uint32_t mask : {f.redMask, f.greenMask, f.blueMask}) {
     if (!mask) continue;
-    int shift = lowestBit(mask);
-    std::uint32_t value = (s & mask) >> shift;
-    std::uint32_t fieldMax = mask >> shift;
-    int v;
-    if (f.depth >= 32) {
-      v = static_cast<int>(value);
-    } else {
-      // Keep the top five bits of the field.
-      while (fieldMax > 31) {
-        fieldMax >>= 1;
-        value >>= 1;
-      }
-      v = static_cast<int>(value) * 8;
-    }
+    Field& c = out.field[out.count++];
+    c.mask = mask;
+    c.shift = lowestBit(mask);
+    for (std::uint32_t fieldMax = mask >> c.shift; fieldMax > 31; fieldMax >>= 1) ++c.topFiveShift;
+  }
+  return out;
+}
+
+// Each field: d + floor((s - d) x weight / 256) (weight 0..256).
+inline std::uint32_t mixPixel(const Fields& fs, std::uint32_t d, std::uint32_t s, int weight) {
+  std::uint32_t out = 0;
+  for (int i = 0; i < fs.count; ++i) {
+    const Field& c = fs.field[i];
+    const int dv = static_cast<int>((d & c.mask) >> c.shift);
+    const int sv = static_cast<int>((s & c.mask) >> c.shift);
+    const int v = dv + (((sv - dv) * weight) >> 8);  // >> on a negative value rounds down
+    out |= (static_cast<std::uint32_t>(v) << c.shift) & c.mask;
+  }
+  return out;
+}
+
+// The brightest field of a pixel: 8-bit values in 32-bit formats, the top
+// five bits times 8 in 16-bit formats.
+inline int glowWeight(const Fields& fs, std::uint32_t s) {
+  int best = 0;
+  for (int i = 0; i < fs.count; ++i) {
+    const Field& c = fs.field[i];
+    const std::uint32_t value = (s & c.mask) >> c.shift;
+    const int v = fs.wide ? static_cast<int>(value) : static_cast<int>(value >> c.topFiveShift) * 8;
     best = std::max(best, v);
   }
   return best;
 }
 
+// The clipped rows of a blend, on pixels of one size in both buffers.
+template <typename Pixel, typename WeightFn>
+void blendRows(PixelBuffer& dst, int x, int y, const PixelBuffer& src, int left, int top, int right,
+               int bottom, std::uint32_t key, const Fields& fs, std::uint32_t allMask, WeightFn&& weightOf) {
+  for (int sy = top; sy < bottom; ++sy) {
+    const std::uint8_t* from = src.pixels + static_cast<std::ptrdiff_t>(sy) * src.pitch +
+                               static_cast<std::ptrdiff_t>(left) * static_cast<std::ptrdiff_t>(sizeof(Pixel));
+    std::uint8_t* to = dst.pixels + static_cast<std::ptrdiff_t>(y + (sy - top)) * dst.pitch +
+                       static_cast<std::ptrdiff_t>(x) * static_cast<std::ptrdiff_t>(sizeof(Pixel));
+    for (int i = 0; i < right - left; ++i, from += sizeof(Pixel), to += sizeof(Pixel)) {
+      Pixel s, d;
+      std::memcpy(&s, from, sizeof s);
+      if ((s & allMask) == key) continue;
+      std::memcpy(&d, to, sizeof d);
+      const auto out = static_cast<Pixel>(mixPixel(fs, d, s, weightOf(s)));
+      std::memcpy(to, &out, sizeof out);
+    }
+  }
+}
+
 template <typename WeightFn>
 void blendLoop(PixelBuffer& dst, int x, int y, const PixelBuffer& src, PixelRect r, std::uint32_t key,
-               WeightFn&& weightOf) {
+               const Fields& fs, WeightFn&& weightOf) {
   if (!dst.pixels || !src.pixels) return;
   // Clip the source rectangle to the source, then to the destination.
   int left = std::max(r.left, 0), top = std::max(r.top, 0);
@@ -113,16 +144,22 @@ void blendLoop(PixelBuffer& dst, int x, int y, const PixelBuffer& src, PixelRect
   }
   right = std::min(right, left + (dst.width - x));
   bottom = std::min(bottom, top + (dst.height - y));
+  if (right <= left || bottom <= top) return;
   const PixelFormat& f = dst.format;
-  for (int sy = top; sy < bottom; ++sy) {
-    int dy = y + (sy - top);
-    for (int sx = left; sx < right; ++sx) {
-      std::uint32_t s = readPixel(src, sx, sy);
-      if ((s & f.allMask) == key) continue;
-      int dx = x + (sx - left);
-      std::uint32_t d = readPixel(dst, dx, dy);
-      writePixel(dst, dx, dy, mixPixel(f, d, s, weightOf(s)));
-    }
+  const bool wideDst = f.depth >= 32, wideSrc = src.format.depth >= 32;
+  if (wideDst && wideSrc) {
+    blendRows<std::uint32_t>(dst, x, y, src, left, top, right, bottom, key, fs, f.allMask, weightOf);
+  } else if (!wideDst && !wideSrc) {
+    blendRows<std::uint16_t>(dst, x, y, src, left, top, right, bottom, key, fs, f.allMask, weightOf);
+  } else {
+    // Buffers of different depths: pixel by pixel through the generic access.
+    for (int sy = top; sy < bottom; ++sy)
+      for (int sx = left; sx < right; ++sx) {
+        const std::uint32_t s = readPixel(src, sx, sy);
+        if ((s & f.allMask) == key) continue;
+        const int dx = x + (sx - left), dy = y + (sy - top);
+        writePixel(dst, dx, dy, mixPixel(fs, readPixel(dst, dx, dy), s, weightOf(s)));
+      }
   }
 }
 
@@ -199,15 +236,16 @@ void bevelPixels(PixelBuffer& b, PixelRect r, bool raised, int width, std::uint3
 
 void blendGlowPixels(PixelBuffer& destination, int x, int y, const PixelBuffer& source, PixelRect sourceRect,
                      std::uint32_t colorKey) {
-  const PixelFormat& f = destination.format;
-  blendLoop(destination, x, y, source, sourceRect, colorKey,
-            [&](std::uint32_t s) { return glowWeight(f, s); });
+  const Fields fs = fieldsOf(destination.format);
+  blendLoop(destination, x, y, source, sourceRect, colorKey, fs,
+            [&fs](std::uint32_t s) { return glowWeight(fs, s); });
 }
 
 void blendAlphaPixels(PixelBuffer& destination, int x, int y, const PixelBuffer& source, PixelRect sourceRect,
                       std::uint32_t colorKey, int alpha) {
   alpha = std::clamp(alpha, 0, 256);
-  blendLoop(destination, x, y, source, sourceRect, colorKey, [&](std::uint32_t) { return alpha; });
+  blendLoop(destination, x, y, source, sourceRect, colorKey, fieldsOf(destination.format),
+            [alpha](std::uint32_t) { return alpha; });
 }
 
 std::vector<std::uint8_t> encodeScreenshotBmp(const PixelBuffer& b) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -187,6 +189,73 @@ TEST(BlendAlpha, ZeroKeeps256ReplacesAndClipsToBothSurfaces) {
   // The rectangle starting at (-3,-3) is placed at (-2,-2): source (0,0) lands at (1,1).
   EXPECT_EQ(dst.at(0, 0), rgb32(200, 100, 0));
   EXPECT_EQ(dst.at(1, 1), rgb32(101, 200, 0));
+}
+
+// Every pixel of random 16- and 32-bit blends against the rule written out
+// field by field: d + floor((s - d) x w / 256), w the source's brightest
+// field (top five bits x 8 at 16 bits) for glows or the constant alpha; key
+// pixels left alone; nothing written outside the clipped rectangle.
+TEST(Blend, RandomBlendsFollowTheFieldRuleAtBothDepths) {
+  std::uint32_t seed = 77;
+  auto rnd = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  struct Channel {
+    std::uint32_t mask;
+    int shift, bits;
+  };
+  for (const PixelFormat& f : {pixelFormat8888(), pixelFormat565()}) {
+    const bool wide = f.depth >= 32;
+    const Channel channels[3] = {wide ? Channel{0xFF0000, 16, 8} : Channel{0xF800, 11, 5},
+                                 wide ? Channel{0x00FF00, 8, 8} : Channel{0x07E0, 5, 6},
+                                 wide ? Channel{0x0000FF, 0, 8} : Channel{0x001F, 0, 5}};
+    const std::uint32_t key = wide ? 0x00FFFF : 0x07FF;
+    for (int alpha : {-1, 0, 77, 256}) {  // -1: glow
+      SCOPED_TRACE(testing::Message() << f.depth << " bits, alpha " << alpha);
+      TestSurface src(13, 9, f), dst(11, 10, f), before(11, 10, f);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x) writePixel(src.buffer, x, y, rnd() % 5 == 0 ? key : rnd() & f.allMask);
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 11; ++x) {
+          const std::uint32_t v = rnd() & f.allMask;
+          writePixel(dst.buffer, x, y, v);
+          writePixel(before.buffer, x, y, v);
+        }
+      const PixelRect rect{1, 2, 12, 9};
+      const int at[2] = {-2, 3};  // partly left of the destination and past its bottom
+      if (alpha < 0)
+        blendGlowPixels(dst.buffer, at[0], at[1], src.buffer, rect, key);
+      else
+        blendAlphaPixels(dst.buffer, at[0], at[1], src.buffer, rect, key, alpha);
+      EXPECT_TRUE(dst.guardsIntact());
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 11; ++x) {
+          const int sx = x - at[0] + rect.left, sy = y - at[1] + rect.top;
+          std::uint32_t want = before.at(x, y);
+          if (sx >= rect.left && sx < rect.right && sy >= rect.top && sy < rect.bottom &&
+              src.at(sx, sy) != key) {
+            const std::uint32_t sp = src.at(sx, sy), dp = before.at(x, y);
+            int w = alpha;
+            if (alpha < 0) {
+              w = 0;
+              for (const Channel& c : channels) {
+                const int v = static_cast<int>((sp & c.mask) >> c.shift);
+                w = std::max(w, wide ? v : (v >> (c.bits - 5)) * 8);
+              }
+            }
+            want = 0;
+            for (const Channel& c : channels) {
+              const int sv = static_cast<int>((sp & c.mask) >> c.shift);
+              const int dv = static_cast<int>((dp & c.mask) >> c.shift);
+              const double exact = dv + (sv - dv) * w / 256.0;
+              want |= static_cast<std::uint32_t>(std::floor(exact)) << c.shift;
+            }
+          }
+          ASSERT_EQ(dst.at(x, y), want) << "at " << x << "," << y;
+        }
+    }
+  }
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& d, size_t at) {
