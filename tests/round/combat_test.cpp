@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "objects/weapon.h"
@@ -103,6 +105,35 @@ TEST(CombatRound, AirStrikesFromACrateNextToAMultiplierKillTheOpponent) {
   ASSERT_EQ(r.results, std::vector<int>{0}) << "after " << t << " ms";
   EXPECT_TRUE(seen.explosion1106);
   EXPECT_TRUE(seen.flame);
+}
+
+// The strikes of the running-out clock with the real jets: the first comes at
+// 15 s left, one jet per player at his row, and its rockets burst at him.
+TEST(CombatRound, StrikesAsTimeRunsOutComeAtTheMarkAndHitNearTheirTargets) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(80, 30, {{10, 8}, {60, 22}}, 20));
+  std::int32_t firstJetAt = -1;
+  std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> bursts;  // every 1101 seen, where it burst
+  while (r.game.world && r.game.world->timeLeft > 10500) {
+    r.Frame(20);
+    for (GameObject* o = r.game.world->objects; o; o = o->next) {
+      if (o->typeId == 722 && firstJetAt < 0) firstJetAt = r.game.world->timeLeft;
+      if (o->typeId == 1101) bursts.emplace(o->serial, std::pair{o->x, o->y});
+    }
+  }
+  ASSERT_TRUE(r.game.world);
+  EXPECT_EQ(firstJetAt, 14980);
+  ASSERT_FALSE(bursts.empty());
+  for (int k = 0; k < 2; ++k) {
+    GOPlayer* p = r.Player(k);
+    SCOPED_TRACE(k);
+    EXPECT_LT(p->health, kPlayerMaxHealth) << "no rocket reached player " << k;
+    int near = 0;
+    for (const auto& [serial, at] : bursts)
+      near += std::abs(at.first - p->x) <= 40 && std::abs(at.second - p->y) <= 40;
+    EXPECT_GT(near, 0);
+  }
 }
 
 }  // namespace
