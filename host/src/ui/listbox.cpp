@@ -29,9 +29,6 @@ constexpr int32_t kInsertMarkPx = 11;
 
 constexpr text::Rgb kTrack{224, 224, 224};
 constexpr text::Rgb kTrackPressed{96, 96, 96};
-constexpr text::Rgb kFace{192, 192, 192};
-constexpr text::Rgb kLight{255, 255, 255};
-constexpr text::Rgb kDark{64, 64, 64};
 constexpr text::Rgb kBlack{0, 0, 0};
 constexpr text::Rgb kMarkColor{255, 220, 0};
 
@@ -495,15 +492,7 @@ class ListBox : public Widget {
       detail::fillRgb(canvas, local({s.left, b.track.top, s.right, b.thumb.top}), kTrackPressed);
     if (pressed == BarPart::PageDown)
       detail::fillRgb(canvas, local({s.left, b.thumb.bottom, s.right, b.track.bottom}), kTrackPressed);
-    auto box = [&](video::Rect x, bool down) {
-      x = local(x);
-      detail::fillRgb(canvas, x, kFace);
-      const text::Rgb tl = down ? kDark : kLight, br = down ? kLight : kDark;
-      detail::fillRgb(canvas, {x.left, x.top, x.right, x.top + 1}, tl);
-      detail::fillRgb(canvas, {x.left, x.top, x.left + 1, x.bottom}, tl);
-      detail::fillRgb(canvas, {x.left, x.bottom - 1, x.right, x.bottom}, br);
-      detail::fillRgb(canvas, {x.right - 1, x.top, x.right, x.bottom}, br);
-    };
+    auto box = [&](video::Rect x, bool down) { detail::bevelBox(canvas, local(x), down); };
     box(b.up, pressed == BarPart::Up);
     box(b.down, pressed == BarPart::Down);
     if (b.thumb.height() > 0) box(b.thumb, false);

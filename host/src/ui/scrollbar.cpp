@@ -14,9 +14,6 @@ using detail::Widget;
 constexpr int32_t kMinThumbPx = 8;
 constexpr text::Rgb kTrack{224, 224, 224};
 constexpr text::Rgb kTrackPressed{96, 96, 96};
-constexpr text::Rgb kFace{192, 192, 192};
-constexpr text::Rgb kLight{255, 255, 255};
-constexpr text::Rgb kDark{64, 64, 64};
 constexpr text::Rgb kBlack{0, 0, 0};
 
 enum class Part { None, LeftArrow, RightArrow, PageLeft, PageRight, Thumb };
@@ -150,15 +147,7 @@ class ScrollBar : public Widget {
       detail::fillRgb(canvas, local({g.track.left, r.top, g.thumb.left, r.bottom}), kTrackPressed);
     if (pressed == Part::PageRight)
       detail::fillRgb(canvas, local({g.thumb.right, r.top, g.track.right, r.bottom}), kTrackPressed);
-    auto box = [&](video::Rect b, bool down) {
-      b = local(b);
-      detail::fillRgb(canvas, b, kFace);
-      const text::Rgb tl = down ? kDark : kLight, br = down ? kLight : kDark;
-      detail::fillRgb(canvas, {b.left, b.top, b.right, b.top + 1}, tl);
-      detail::fillRgb(canvas, {b.left, b.top, b.left + 1, b.bottom}, tl);
-      detail::fillRgb(canvas, {b.left, b.bottom - 1, b.right, b.bottom}, br);
-      detail::fillRgb(canvas, {b.right - 1, b.top, b.right, b.bottom}, br);
-    };
+    auto box = [&](video::Rect b, bool down) { detail::bevelBox(canvas, local(b), down); };
     box(g.left, pressed == Part::LeftArrow);
     box(g.right, pressed == Part::RightArrow);
     if (g.thumb.width() > 0) box(g.thumb, false);

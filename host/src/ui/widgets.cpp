@@ -131,6 +131,16 @@ void fillRgb(video::Surface& s, const video::Rect& r, text::Rgb c) {
   }
 }
 
+void bevelBox(video::Surface& s, const video::Rect& r, bool pressed) {
+  constexpr text::Rgb kFace{192, 192, 192}, kLight{255, 255, 255}, kDark{64, 64, 64};
+  fillRgb(s, r, kFace);
+  const text::Rgb topLeft = pressed ? kDark : kLight, bottomRight = pressed ? kLight : kDark;
+  fillRgb(s, {r.left, r.top, r.right, r.top + 1}, topLeft);
+  fillRgb(s, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
+  fillRgb(s, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  fillRgb(s, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
 bool isSelfPainted(ControlKind kind) {
   return kind == ControlKind::Edit || kind == ControlKind::Combo || kind == ControlKind::ScrollBar ||
          kind == ControlKind::ListBox;

@@ -98,5 +98,8 @@ void widgetsReset();
 
 // Fills `r` of a 32-bit surface with a colour.
 void fillRgb(video::Surface& s, const video::Rect& r, text::Rgb c);
+// A scroll-bar button or thumb: grey face with a one-pixel bevel, raised or
+// (pressed) sunken.
+void bevelBox(video::Surface& s, const video::Rect& r, bool pressed);
 
 }  // namespace host::ui::detail
