@@ -90,21 +90,26 @@ void OListBox::copyFromBack(const Rect& r, Surface* target) {
   if (target != display.back) bltFast(r.left, r.top, display.back, target, &r, 0);
 }
 
-void OListBox::Draw(const ui::DrawItem* item, Surface* target) {
-  if (!target) return;
+bool OListBox::beginItem(const ui::DrawItem* item, Surface* target, Rect& r, bool& selected) {
+  if (!target) return false;
   if (!item) {
     ui::invalidate(window);
-    return;
+    return false;
   }
-  if (drawEmptyArea(*item, target)) return;
-  Rect r;
-  if (!itemScreenRect(*item, r)) return;
-  Surface* back = display.back;
-  const bool selected = (item->state & ui::kStateSelected) != 0;
+  if (drawEmptyArea(*item, target) || !itemScreenRect(*item, r)) return false;
+  selected = (item->state & ui::kStateSelected) != 0;
   if (selected)
-    fillRect(&r, back, makeColor(kSelectedRed, kSelectedGreen, kSelectedBlue));
+    fillRect(&r, display.back, makeColor(kSelectedRed, kSelectedGreen, kSelectedBlue));
   else
-    drawBackground(r, back);
+    drawBackground(r, display.back);
+  return true;
+}
+
+void OListBox::Draw(const ui::DrawItem* item, Surface* target) {
+  Rect r;
+  bool selected = false;
+  if (!beginItem(item, target, r, selected)) return;
+  Surface* back = display.back;
   const Rect textRect{r.left + kTextIndentPx, r.top, r.right, r.bottom};
   drawShadowTexturedText(ui::listGetText(window, item->itemId), textRect, display.menuBitmap.get(), 0,
                          selected ? kTextureRowSelected : kTextureRowNormal, ui::listFont(window), kShadowDx,
@@ -128,21 +133,11 @@ std::string MapListBox::resultText(std::int32_t index) const {
 }
 
 void MapListBox::Draw(const ui::DrawItem* item, Surface* target) {
-  if (!target) return;
-  if (!item) {
-    ui::invalidate(window);
-    return;
-  }
-  if (drawEmptyArea(*item, target)) return;
   Rect r;
-  if (!itemScreenRect(*item, r)) return;
+  bool selected = false;
+  if (!beginItem(item, target, r, selected)) return;
   Surface* back = display.back;
-  const bool selected = (item->state & ui::kStateSelected) != 0;
   const bool played = roundsPlayed && item->itemId < *roundsPlayed;
-  if (selected)
-    fillRect(&r, back, makeColor(kSelectedRed, kSelectedGreen, kSelectedBlue));
-  else
-    drawBackground(r, back);
   const int row = selected ? sheetregions::kPlayListSelected.y
                   : played ? sheetregions::kPlayListPlayed.y
                            : sheetregions::kPlayListComing.y;

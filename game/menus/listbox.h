@@ -73,6 +73,11 @@ class OListBox : public OComCtrl {
   // Copies `r` of the back page to the same place on `target` when the
   // target is not the back page.
   static void copyFromBack(const Rect& r, Surface* target);
+  // The common start of drawing an item: answers the record without an item
+  // and the empty-area records, else paints the item's background on the back
+  // page (green when selected) and gives its screen rectangle; false when
+  // nothing is left to draw.
+  bool beginItem(const host::ui::DrawItem* item, Surface* target, Rect& r, bool& selected);
 };
 
 // The pre-game play list: a single-selection list (the screen makes it a drag

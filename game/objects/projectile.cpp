@@ -129,16 +129,8 @@ void GOProjectile::Update() {
   const Kind& k = KindOf(typeId);
   Animate(world->now);
 
-  // A teleport caught us during the last move: jump if the destination is free.
-  if (teleportTo) {
-    GameObject* dest = world->Resolve(teleportTo);
-    auto* pad = dynamic_cast<TeleportDestination*>(dest);
-    if (dest && pad && pad->IsFreeForJump()) {
-      MoveExact(dest->x + teleportOffsetX, dest->y + teleportOffsetY);
-      dest->HandleMessage(MsgTeleportDone, this, 0, 0, 0, 0);
-    }
-    teleportTo = ObjectHandle{};
-  }
+  // A teleport caught the shot during the last move (shots keep no cooldown).
+  TakeTeleportJump();
 
   const auto step = static_cast<std::int32_t>(world->step);
   if (ageMs == 0) {

@@ -231,21 +231,23 @@ void GOMoving::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a
   }
 }
 
+bool GOMoving::TakeTeleportJump() {
+  if (!teleportTo || !world) return false;
+  GameObject* dest = world->Resolve(teleportTo);
+  teleportTo = ObjectHandle{};
+  auto* pad = dynamic_cast<TeleportDestination*>(dest);
+  if (!dest || !pad || !pad->IsFreeForJump()) return false;
+  MoveExact(dest->x + teleportOffsetX, dest->y + teleportOffsetY);
+  dest->HandleMessage(MsgTeleportDone, this, 0, 0, 0, 0);
+  return true;
+}
+
 void GOMoving::Update() {
   GameObject::Update();
   if (!world) return;
   const std::int32_t step = static_cast<std::int32_t>(world->step);
   teleportCooldown = std::max(0, teleportCooldown - step);
-  if (teleportTo) {
-    GameObject* dest = world->Resolve(teleportTo);
-    auto* pad = dynamic_cast<TeleportDestination*>(dest);
-    if (dest && pad && pad->IsFreeForJump()) {
-      MoveExact(dest->x + teleportOffsetX, dest->y + teleportOffsetY);
-      dest->HandleMessage(MsgTeleportDone, this, 0, 0, 0, 0);
-      teleportCooldown = 3000;
-    }
-    teleportTo = ObjectHandle{};
-  }
+  if (TakeTeleportJump()) teleportCooldown = 3000;
   const double driveX = std::cos(heading) * throttle * driveWeight;
   const double driveY = std::sin(heading) * throttle * driveWeight;
   // Damped pushes: weak pushes fade, strong ones pass almost whole.

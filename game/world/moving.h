@@ -54,6 +54,10 @@ class GOMoving : public GameObject {
   double GetPushVy() const { return pushVy; }
   // The heading of the motion: reversed while backing up.
   double MotionHeading() const;
+  // A teleport caught the object during the last move: jumps to the
+  // destination (keeping the offset) when it reports itself free, and tells it.
+  // teleportTo is cleared either way; true when the jump happened.
+  bool TakeTeleportJump();
 
   double exactX = 0, exactY = 0;
   double topSpeed = 0;
