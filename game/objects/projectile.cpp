@@ -19,8 +19,8 @@ constexpr std::int32_t kGroundBlast = 1101, kAirBlast = 1108;
 // "Ground or air by the layer at impact" in the impact table.
 constexpr std::int32_t kByLayer = -1;
 
-constexpr std::int32_t kShell = 1200, kRocketGroundToAir = 1203, kRocketAirToGround = 1204,
-                       kRocketAirToAir = 1205, kHeavyBullet = 1206, kBullet = 1207;
+constexpr std::int32_t kRocketGroundToAir = 1203, kRocketAirToGround = 1204, kHeavyBullet = 1206,
+                       kBullet = 1207;
 
 // Bouncing and bullets end everything older than this at the next contact.
 constexpr std::int32_t kBounceAgeLimitMs = 5000;
