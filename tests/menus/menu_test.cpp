@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "screen_env.h"
 
 namespace {
 
@@ -80,65 +81,18 @@ uint32_t menuSheetColour(int x, int y) {
   return static_cast<uint32_t>(((x + 2 * y) & 0xF8) << 16 | ((x * 5) & 0xFC) << 8 | ((y * 3) & 0xF8));
 }
 
-template <typename ColourFn>
-void writeBmp(const fs::path& path, int w, int h, ColourFn colour) {
-  const int row = w * 3;  // widths below are multiples of 4
-  std::vector<uint8_t> d(54 + static_cast<size_t>(row) * h, 0);
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  d[0] = 'B';
-  d[1] = 'M';
-  put32(2, static_cast<uint32_t>(d.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  d[26] = 1;
-  d[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = colour(x, y);
-      uint8_t* p = &d[54 + static_cast<size_t>(h - 1 - y) * row + x * 3];
-      p[0] = c & 0xFF;
-      p[1] = (c >> 8) & 0xFF;
-      p[2] = (c >> 16) & 0xFF;
-    }
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), d.size());
-}
-
-ui::LResult testWindowProc(ui::Hwnd window, uint32_t msg, ui::WParam w, ui::LParam l) {
-  if (settings.currentControl) {
-    ui::LResult r = settings.currentControl->HandleMessage(window, msg, w, l);
-    if (r != -1) return r;
-  }
-  return ui::defaultWindowProc(window, msg, w, l);
-}
-
-class MenuTest : public ::testing::Test {
+class MenuTest : public screenenv::ScreenEnv {
  protected:
-  static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("bv_menu_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    writeBmp(dir / "gfx/game32.bmp", 800, 2400, gameSheetColour);
-    writeBmp(dir / "gfx/menu32.bmp", 800, 1200, menuSheetColour);
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
+  static void SetUpTestSuite() { MakeFolder("menu_test", 1200, gameSheetColour, menuSheetColour); }
 
   void SetUp() override {
-    oldDir = fs::current_path();
-    fs::current_path(dir);
-    ASSERT_NE(ui::createMainWindow("Brevorn", testWindowProc, host::Backend::Null), nullptr);
-    ASSERT_TRUE(initDisplay(host::Backend::Null));
-    ASSERT_TRUE(loadSheetBitmaps());
-    host::input::test::setJoystickCount(0);
-    ASSERT_TRUE(initInput(host::Backend::Null));
+    ScreenEnv::SetUp();
+    if (HasFatalFailure()) return;
     settings.menuWidth = 1024;
     settings.menuHeight = 768;
     settings.menuDepth = 16;
     menu = std::make_unique<MenuControl>();
-    registerScreen(ScreenId::Menu, menu.get());
+    Register(ScreenId::Menu, menu.get());
     drain();
     menu->Enter();
     settings.currentControl = menu.get();
@@ -146,22 +100,11 @@ class MenuTest : public ::testing::Test {
   void TearDown() override {
     settings.currentControl = nullptr;
     menu.reset();
-    registerScreen(ScreenId::Menu, nullptr);
-    releaseInput();
-    releaseDisplay();
-    ui::test::reset();
-    fs::current_path(oldDir);
-  }
-  // Dispatches every queued message.
-  void drain() {
-    ui::Message m;
-    while (ui::peekMessage(m, true)) ui::dispatchMessage(m);
+    ScreenEnv::TearDown();
   }
   // The colour a sheet pixel has after conversion to the page.
   static uint32_t sheetPixel(Surface* sheet, int x, int y) { return sheet->pixel(x, y); }
 
-  static inline fs::path dir;
-  fs::path oldDir;
   std::unique_ptr<MenuControl> menu;
 };
 

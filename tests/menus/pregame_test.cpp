@@ -15,10 +15,11 @@
 
 #include "../../tools/mapc/mapformat.h"
 #include "menus/listbox.h"
+#include "menus/menu.h"
 #include "menus/minimap.h"
-#include "options_fixture.h"
 #include "platform/effects.h"
 #include "platform/music.h"
+#include "screen_env.h"
 #include "world/game_control.h"
 
 namespace {
@@ -49,41 +50,29 @@ void writeMap(const fs::path& path, std::int32_t cols, std::int32_t rows,
   ASSERT_TRUE(mapformat::writeMapFile(path.string(), map, error)) << error;
 }
 
-class MatchScreens : public testing::Test {
+class MatchScreens : public screenenv::ScreenEnv {
  protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("bv_pregame_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    optfix::writeSheet(dir / "gfx/game32.bmp", 800, 2400);
-    optfix::writeSheet(dir / "gfx/menu32.bmp", 800, 1400);
+    MakeFolder("pregame_test", 1400);
     writeMap(dir / "map/solo.map", 30, 20, {{14, 4}});
     writeMap(dir / "map/duel.map", 40, 30, {{5, 5}, {30, 20}});
     writeMap(dir / "map/wide.map", 60, 20, {{2, 2}});
     // Next to the map folder, where no map name may reach.
     writeMap(dir / "outside.map", 20, 20, {{3, 3}});
   }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
 
   void SetUp() override {
-    ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
-    host::sys::setClock(&clock);
+    ScreenEnv::SetUp();
+    if (HasFatalFailure()) return;
     host::sys::seedRandom(7);
-    oldDir = fs::current_path();
-    fs::current_path(dir);
-    ASSERT_NE(ui::createMainWindow("Brevorn", optfix::screenProc, host::Backend::Null), nullptr);
-    ASSERT_TRUE(initDisplay(host::Backend::Null));
-    ASSERT_TRUE(loadSheetBitmaps());
-    host::input::test::setJoystickCount(0);
-    ASSERT_TRUE(initInput(host::Backend::Null));
-    saved = settings.toBytes();
     settings.musicInMenus = 0;
     settings.roundsToWin = 2;
     settings.selectedMaps.clear();
     settings.foundMaps.clear();
-    registerScreen(ScreenId::Menu, &menu);
-    registerScreen(ScreenId::PreGame, &preGame);
-    registerScreen(ScreenId::MiniMap, &preview);
-    registerScreen(ScreenId::Game, &game);
+    Register(ScreenId::Menu, &menu);
+    Register(ScreenId::PreGame, &preGame);
+    Register(ScreenId::MiniMap, &preview);
+    Register(ScreenId::Game, &game);
     LinkMenuWithGame(menu, game);
     LinkMatchScreens(menu, game, preGame);
     drain();
@@ -94,28 +83,10 @@ class MatchScreens : public testing::Test {
     settings.currentControl = nullptr;
     game.Leave();
     game.DestroyWorld();
-    for (ScreenId id : {ScreenId::Menu, ScreenId::PreGame, ScreenId::MiniMap, ScreenId::Game})
-      registerScreen(id, nullptr);
-    releaseInput();
-    releaseDisplay();
-    ui::test::reset();
-    fs::current_path(oldDir);
-    host::sys::setClock(nullptr);
-    settings.fromBytes(saved);
+    ScreenEnv::TearDown();
     settings.foundMaps.clear();
   }
 
-  void drain() {
-    ui::Message m;
-    while (ui::peekMessage(m, true))
-      if (m.msg != ui::kMsgQuit) ui::dispatchMessage(m);
-  }
-  // One frame of the current screen after `ms` milliseconds, then its messages.
-  void frame(std::uint32_t ms = 50) {
-    clock.advance(ms);
-    if (settings.currentControl) settings.currentControl->Frame();
-    drain();
-  }
   // Frames until the screen is current (false after `limitMs`).
   bool frameUntil(BaseControl& s, std::uint32_t limitMs, std::uint32_t ms = 50) {
     for (std::uint32_t t = 0; t <= limitMs; t += ms) {
@@ -123,22 +94,6 @@ class MatchScreens : public testing::Test {
       frame(ms);
     }
     return settings.currentControl == &s;
-  }
-  void enter(BaseControl& s) {
-    settings.currentControl = &s;
-    s.Enter();
-    frame(0);  // the first full redraw
-  }
-  void click(int x, int y) {
-    ui::test::mouseButton(true, true, x, y);
-    drain();
-    ui::test::mouseButton(true, false, x, y);
-    drain();
-  }
-  void clickChild(BaseControl& s, int id) {
-    OComCtrl* c = s.child(id);
-    ASSERT_NE(c, nullptr) << "no control " << id;
-    click((c->rectangle.left + c->rectangle.right) / 2, (c->rectangle.top + c->rectangle.bottom) / 2);
   }
   // The screen point in the middle of item `index` of a list of the pre-game screen.
   ui::Point itemPoint(int listId, int index) {
@@ -181,10 +136,6 @@ class MatchScreens : public testing::Test {
     ASSERT_TRUE(frameUntil(game, 1500));
   }
 
-  static inline fs::path dir;
-  fs::path oldDir;
-  std::vector<std::uint8_t> saved;
-  host::sys::ManualClock clock{100000};
   MenuControl menu;
   PreGameControl preGame;
   MiniMapControl preview;
