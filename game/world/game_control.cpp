@@ -84,18 +84,16 @@ void GameControl::LoadMap(const std::string& name) {
   DestroyWorld();
   const std::string path = plainName(name) ? "map/" + name + ".map" : std::string();
   world = std::make_unique<World>(path, services(), participants());
-  world->mapName = name;
-  for (int k = 0; k < 4; ++k)
-    if (GOPlayer* p = Player(k)) p->LoadKeys();
-  const std::uint32_t maxStep = world->maxStep;
-  world->maxStep = 0;
-  world->Update();
-  world->maxStep = maxStep;
+  SettleWorld(name);
 }
 
 void GameControl::LoadMapBytes(const std::uint8_t* data, std::size_t size, const std::string& name) {
   DestroyWorld();
   world = std::make_unique<World>(data, size, name, services(), participants());
+  SettleWorld(name);
+}
+
+void GameControl::SettleWorld(const std::string& name) {
   world->mapName = name;
   for (int k = 0; k < 4; ++k)
     if (GOPlayer* p = Player(k)) p->LoadKeys();

@@ -87,6 +87,8 @@ class GameControl : public BaseControl {
   int lastWinner = -2;
 
  private:
+  // A new world's name, the players' keys and one update with a zero step.
+  void SettleWorld(const std::string& name);
   void AddRoundEvents();
   void EndRound(int winner);
   Surface* Target() const;

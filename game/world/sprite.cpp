@@ -153,6 +153,20 @@ void Sprite::Draw(std::int32_t offsetX, std::int32_t offsetY) {
   DrawAt(x, y, offsetX, offsetY);
 }
 
+namespace {
+// The drawing target's clip rectangle, never reaching outside the target.
+Rect clipRect(const Surface* target) {
+  Rect clip{0, 0, target->width(), target->height()};
+  if (gTarget.clipOn) {
+    clip.left = std::max(clip.left, gTarget.clip.left);
+    clip.top = std::max(clip.top, gTarget.clip.top);
+    clip.right = std::min(clip.right, gTarget.clip.right);
+    clip.bottom = std::min(clip.bottom, gTarget.clip.bottom);
+  }
+  return clip;
+}
+}  // namespace
+
 void Sprite::DrawAt(std::int32_t px, std::int32_t py, std::int32_t offsetX, std::int32_t offsetY) {
   std::int32_t sx = px - offsetX - hotX;
   std::int32_t sy = py - offsetY - hotY;
@@ -163,14 +177,7 @@ void Sprite::DrawAt(std::int32_t px, std::int32_t py, std::int32_t offsetX, std:
   if (!target || !surface || width <= 0 || height <= 0) return;
   const SheetPos src = FrameSource();
   Rect source{src.x, src.y, src.x + width, src.y + height};
-  // The clip rectangle, never reaching outside the target.
-  Rect clip{0, 0, target->width(), target->height()};
-  if (gTarget.clipOn) {
-    clip.left = std::max(clip.left, gTarget.clip.left);
-    clip.top = std::max(clip.top, gTarget.clip.top);
-    clip.right = std::min(clip.right, gTarget.clip.right);
-    clip.bottom = std::min(clip.bottom, gTarget.clip.bottom);
-  }
+  const Rect clip = clipRect(target);
   if (clip.left >= sx + width || sx >= clip.right || clip.top >= sy + height || sy >= clip.bottom) return;
   if (sx < clip.left) source.left += clip.left - sx, sx = clip.left;
   if (sy < clip.top) source.top += clip.top - sy, sy = clip.top;
@@ -198,13 +205,7 @@ void Sprite::DrawScaled(std::int32_t px, std::int32_t py, std::int32_t offsetX, 
   if (dest.width() <= 0 || dest.height() <= 0) return;
   const SheetPos src = FrameSource();
   Rect source{src.x, src.y, src.x + width, src.y + height};
-  Rect clip{0, 0, target->width(), target->height()};
-  if (gTarget.clipOn) {
-    clip.left = std::max(clip.left, gTarget.clip.left);
-    clip.top = std::max(clip.top, gTarget.clip.top);
-    clip.right = std::min(clip.right, gTarget.clip.right);
-    clip.bottom = std::min(clip.bottom, gTarget.clip.bottom);
-  }
+  const Rect clip = clipRect(target);
   if (clip.left >= dest.right || dest.left >= clip.right || clip.top >= dest.bottom ||
       dest.top >= clip.bottom)
     return;
