@@ -12,10 +12,6 @@ constexpr std::int32_t kMineStartFrame = 2;
 constexpr std::int32_t kExplosionId = 1101;
 constexpr std::int32_t kBarrelBlastDamage = 200;
 constexpr std::int32_t kBarrelBlastRadius = 30;
-
-bool fromOwner(const GameObject& self, const GameObject* sender) {
-  return sender && self.owner && sender->Handle() == self.owner;
-}
 }  // namespace
 
 std::int32_t MineGroundFrame(std::int32_t g) {
@@ -82,7 +78,7 @@ void GOMine::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, 
   if (sender == this || dead) return;
   switch (id) {
     case MsgTouch:
-      if (fromOwner(*this, sender)) ownerOnIt = true;
+      if (IsOwnedBy(sender)) ownerOnIt = true;
       // The blast follows in the next update; the layer coming back onto an
       // armed mine sets it off like anyone else.
       if (armed) {
@@ -93,7 +89,7 @@ void GOMine::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, 
     case MsgLineHit:
     case MsgBlocked:
     case MsgCollision:
-      if (fromOwner(*this, sender)) return;
+      if (IsOwnedBy(sender)) return;
       break;
     case MsgGroundBlast:
     case MsgDamage:

@@ -14,10 +14,6 @@ namespace {
 constexpr std::int32_t kShardDistance = 30;
 constexpr std::int32_t kShortFuseMs = 100;
 constexpr std::int32_t kMinBlinkMs = 80;
-
-bool fromOwner(const GameObject& self, const GameObject* sender) {
-  return sender && self.owner && sender->Handle() == self.owner;
-}
 }  // namespace
 
 GOTimeBomb::GOTimeBomb(Surface* sheet) : GOMoving(20, 20, 2, sheet) {
@@ -79,14 +75,14 @@ void GOTimeBomb::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t
   if (sender == this || dead) return;
   switch (id) {
     case MsgTouch:
-      if (fromOwner(*this, sender)) ownerOnIt = true;
+      if (IsOwnedBy(sender)) ownerOnIt = true;
       return;
     case MsgOverlapProbe:
     case MsgLineHit:
     case MsgBlocked:
     case MsgCollision:
       // Until the layer has driven off the bomb, it does not stand in his way.
-      if (!ownerLeft && fromOwner(*this, sender)) return;
+      if (!ownerLeft && IsOwnedBy(sender)) return;
       break;
     case MsgGroundBlast:
     case MsgDamage: {

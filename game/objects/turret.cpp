@@ -272,10 +272,7 @@ void GOTurret::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a
   switch (id) {
     case MsgTargetHere: {
       if (!sender) return;
-      // Players are their own owners.
-      ObjectHandle senderOwner = sender->owner;
-      if (!senderOwner && sender->typeId >= 500 && sender->typeId <= 503) senderOwner = sender->Handle();
-      if (sender->Handle() == owner || senderOwner == owner) return;
+      if (sender->Handle() == owner || sender->Allegiance() == owner) return;
       const bool air = sender->category == kCategoryAir;
       if ((kind.typeId == 704) != air) return;
       const std::int32_t d2 = truncDistSq(a - x, b - y);

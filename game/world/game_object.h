@@ -59,6 +59,11 @@ class GameObject : public Sprite {
 
   // This object's handle.
   ObjectHandle Handle() const { return {serial}; }
+  // Whom the object serves when others decide whether it is a friend: its
+  // owner (players serve themselves).
+  virtual ObjectHandle Allegiance() const { return owner; }
+  // Whether `other` is this object's owner (false without an owner).
+  bool IsOwnedBy(const GameObject* other) const { return other && owner && other->Handle() == owner; }
   // The hit box placed with the hot spot at (px, py), in world pixels.
   HitBox BoxAt(std::int32_t px, std::int32_t py) const;
   // Where the placement being told lies: the own position for unique objects,

@@ -35,6 +35,8 @@ class GOPlayer : public GOMoving {
   void SetSurface(Surface* surface) override;
   void HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b, std::int32_t c,
                      std::int32_t d) override;
+  // A player serves himself.
+  ObjectHandle Allegiance() const override { return Handle(); }
 
   // Takes the key codes of the player's controller from the settings.
   void LoadKeys();
