@@ -1,11 +1,14 @@
 #include "objects/registry.h"
 
 #include "objects/collectable.h"
+#include "objects/den.h"
 #include "objects/effect.h"
 #include "objects/explosion.h"
+#include "objects/fbsource.h"
 #include "objects/flame.h"
 #include "objects/jet.h"
 #include "objects/mine.h"
+#include "objects/monster.h"
 #include "objects/pointer.h"
 #include "objects/projectile.h"
 #include "objects/timebomb.h"
@@ -25,6 +28,9 @@ void RegisterObjectClasses() {
     RegisterEffectObjects();
     RegisterFlameObjects();
     RegisterTurretObjects();
+    RegisterMonsterObjects();
+    RegisterDenObjects();
+    RegisterFBSourceObjects();
     return true;
   }();
   (void)registered;

@@ -8,7 +8,9 @@
 //
 // A turret serves nobody (owner none: hostile to every player), a player (it
 // ignores that player and what the player owns) or itself (dormant). Flags
-// hand turrets over with MsgClaim.
+// hand turrets over with MsgClaim. A turret without an owner also leaves the
+// monsters without an owner alone (and they it): both serve nobody, so the
+// map's guns and its beasts are one side and keep their fire for the players.
 #pragma once
 
 #include <cstdint>
