@@ -5,9 +5,13 @@
 // counters give the mean, the 99th percentile and the maximum in ms.
 //
 // Typical: the shipped 64 x 48 map "arena" with two players driving and
-// firing. Heavy: the shipped 256 x 256 map "frontier" (turrets, forests) with
-// four players firing all the time, a few hundred bouncing shells kept in the
-// air around them and a forest fire started at the beginning.
+// firing. Heavy: the benchmark's own 256 x 256 map (a copy of "frontier" with
+// fireball sources added: turrets, gunships, helicopters, gates, teleports,
+// flags, dens and monsters, forests) with four players firing all the time,
+// the helicopters' flags captured at the start so that they fly, a few
+// hundred bouncing shells kept in the air around the players and a forest
+// fire started at the beginning. The counters also give how many objects of
+// each kind were alive at the start (a kind the game cannot make yet counts 0).
 #include <benchmark/benchmark.h>
 #include <host/video.h>
 #include <time.h>
@@ -30,9 +34,50 @@ namespace {
 constexpr std::uint32_t kFrameMs = 16;
 constexpr int kFrames = 60000 / kFrameMs;
 
-std::vector<std::uint8_t> shippedMap(const std::string& name) {
-  std::ifstream in(std::string(BV_GAME_DIR) + "/map/" + name + ".map", std::ios::binary);
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+std::vector<std::uint8_t> shippedMap(const std::string& name) {
+  return readFile(std::string(BV_GAME_DIR) + "/map/" + name + ".map");
+}
+
+// The kinds of world objects counted at the start of a round: name and type id range.
+struct KindRange {
+  const char* name;
+  std::int32_t first, last;
+};
+constexpr KindRange kKinds[] = {
+    {"turrets", 701, 704},  {"gunships", 710, 717}, {"helicopters", 720, 720}, {"gates", 592, 597},
+    {"teleports", 860, 860}, {"flags", 870, 874},   {"dens", 749, 749},        {"monsters", 750, 750},
+    {"fb_sources", 705, 705},
+};
+constexpr std::size_t kKindCount = std::size(kKinds);
+
+std::int32_t countKind(const World& w, const KindRange& k) {
+  std::int32_t n = 0;
+  for (GameObject* list : {w.targetables, w.objects})
+    for (GameObject* o = list; o; o = o->next) n += o->typeId >= k.first && o->typeId <= k.last && !o->dead;
+  return n;
+}
+
+// Every neutral flag is captured by the nearest player, as if he had driven
+// up to it: the flags of the helicopters then start them.
+void captureFlags(World& w, GameControl& g) {
+  std::vector<GameObject*> flags;
+  for (GameObject* list : {w.targetables, w.objects})
+    for (GameObject* o = list; o; o = o->next)
+      if (o->typeId == 870) flags.push_back(o);
+  for (GameObject* flag : flags) {
+    GOPlayer* nearest = nullptr;
+    std::int64_t best = 0;
+    for (int k = 0; k < 4; ++k)
+      if (GOPlayer* p = g.Player(k)) {
+        const std::int64_t dx = p->x - flag->x, dy = p->y - flag->y, d = dx * dx + dy * dy;
+        if (!nearest || d < best) nearest = p, best = d;
+      }
+    if (nearest) flag->HandleMessage(MsgReply, nearest, 0, 0, 0, 0);
+  }
 }
 
 // What player k does in frame f: drive in loops, turn the turret, switch
@@ -92,10 +137,10 @@ Stats stats(std::vector<double> v) {
 struct Figures {
   Stats wall, cpu;
   double projectilesMean = 0, objectsMean = 0;
-  std::int32_t turrets = 0;  // turrets on the map at the start
+  std::int32_t kinds[kKindCount] = {};  // objects of each kind alive at the start
 };
 
-Figures playRound(const std::string& mapName, int players, int depth, int shellsInAir, bool fire) {
+Figures playRound(const std::vector<std::uint8_t>& mapBytes, int players, int depth, int shellsInAir, bool fire) {
   settings.viewOptions[0] = 0;  // every view its own: the most drawing
   roundtest::Round r(true, 1024, 768, depth);
   host::sys::seedRandom(20261215);
@@ -103,7 +148,7 @@ Figures playRound(const std::string& mapName, int players, int depth, int shells
   if (!r.sheet) return {};
   r.sheet->setColorKey(r.sheet->mapRgb(0, 255, 255));
   r.players = {true, true, players > 2, players > 2};
-  r.Load(shippedMap(mapName));
+  r.Load(mapBytes);
   GameControl& g = r.game;
   for (int k = 0; k < 4; ++k)
     if (GOPlayer* p = g.Player(k))
@@ -112,9 +157,9 @@ Figures playRound(const std::string& mapName, int players, int depth, int shells
     for (int k = 0; k < 4; ++k)
       if (GOPlayer* p = g.Player(k)) igniteForest(*g.world, p->x / kCellSize, p->y / kCellSize, 40);
 
-  std::int32_t turrets = 0;
-  for (GameObject* o = g.world->objects; o; o = o->next) turrets += o->typeId >= 701 && o->typeId <= 704;
-  for (GameObject* o = g.world->targetables; o; o = o->next) turrets += o->typeId >= 701 && o->typeId <= 704;
+  if (fire) captureFlags(*g.world, g);
+  Figures out;
+  for (std::size_t k = 0; k < kKindCount; ++k) out.kinds[k] = countKind(*g.world, kKinds[k]);
   std::vector<double> frameMs, frameCpuMs;
   frameMs.reserve(kFrames);
   frameCpuMs.reserve(kFrames);
@@ -156,9 +201,7 @@ Figures playRound(const std::string& mapName, int players, int depth, int shells
     g.world->timeLeft = 120000;
   }
   settings.viewOptions[0] = 1;
-  Figures out;
   if (frameMs.empty()) return out;
-  out.turrets = turrets;
   out.wall = stats(frameMs);
   out.cpu = stats(frameCpuMs);
   out.projectilesMean = projectiles / static_cast<double>(frameMs.size());
@@ -175,19 +218,24 @@ void report(benchmark::State& state, const Figures& f) {
   state.counters["cpu_max_ms"] = f.cpu.max;
   state.counters["projectiles"] = f.projectilesMean;
   state.counters["objects"] = f.objectsMean;
-  state.counters["turrets"] = f.turrets;
+  for (std::size_t k = 0; k < kKindCount; ++k) state.counters[kKinds[k].name] = f.kinds[k];
 }
 
 void TypicalRound(benchmark::State& state) {
   Figures f;
-  for (auto _ : state) f = playRound("arena", 2, static_cast<int>(state.range(0)), 0, false);
+  for (auto _ : state) f = playRound(shippedMap("arena"), 2, static_cast<int>(state.range(0)), 0, false);
   report(state, f);
 }
 BENCHMARK(TypicalRound)->Arg(16)->Arg(32)->ArgName("bits")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void HeavyRound(benchmark::State& state) {
   Figures f;
-  for (auto _ : state) f = playRound("frontier", 4, static_cast<int>(state.range(0)), 300, true);
+  const std::vector<std::uint8_t> map = readFile(BV_BENCH_HEAVY_MAP);
+  if (map.empty()) {
+    state.SkipWithError("the heavy round's map " BV_BENCH_HEAVY_MAP " is missing");
+    return;
+  }
+  for (auto _ : state) f = playRound(map, 4, static_cast<int>(state.range(0)), 300, true);
   report(state, f);
 }
 BENCHMARK(HeavyRound)->Arg(16)->Arg(32)->ArgName("bits")->Unit(benchmark::kMillisecond)->Iterations(1);
