@@ -48,9 +48,9 @@ struct KindRange {
   std::int32_t first, last;
 };
 constexpr KindRange kKinds[] = {
-    {"turrets", 701, 704},  {"gunships", 710, 717}, {"helicopters", 720, 720}, {"gates", 592, 597},
-    {"teleports", 860, 860}, {"flags", 870, 874},   {"dens", 749, 749},        {"monsters", 750, 750},
-    {"fb_sources", 705, 705},
+    {"turrets", 701, 704}, {"gunships", 710, 717},  {"helicopters", 720, 720},
+    {"gates", 592, 597},   {"teleports", 860, 860}, {"flags", 870, 874},
+    {"dens", 749, 749},    {"monsters", 750, 750},  {"fb_sources", 705, 705},
 };
 constexpr std::size_t kKindCount = std::size(kKinds);
 
@@ -140,7 +140,8 @@ struct Figures {
   std::int32_t kinds[kKindCount] = {};  // objects of each kind alive at the start
 };
 
-Figures playRound(const std::vector<std::uint8_t>& mapBytes, int players, int depth, int shellsInAir, bool fire) {
+Figures playRound(const std::vector<std::uint8_t>& mapBytes, int players, int depth, int shellsInAir,
+                  bool fire) {
   settings.viewOptions[0] = 0;  // every view its own: the most drawing
   roundtest::Round r(true, 1024, 768, depth);
   host::sys::seedRandom(20261215);

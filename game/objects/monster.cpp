@@ -227,8 +227,8 @@ void GOMonsu::TakeHit(std::int32_t amount) {
   if (amount > 0 && (!logged || world->now - lastLogMs >= kLogIntervalMs)) {
     logged = true;
     lastLogMs = world->now;
-    writeLog("Monsu: " + std::to_string(serial) + " Health: " + std::to_string(health) +
-             " Parent: " + std::to_string(owner.serial) + " Targetable: " + std::to_string(targetable ? 1 : 0));
+    writeLog("Monsu: " + std::to_string(serial) + " Health: " + std::to_string(health) + " Parent: " +
+             std::to_string(owner.serial) + " Targetable: " + std::to_string(targetable ? 1 : 0));
   }
   health = std::max(0, health - amount);
   if (hurtSoundMs == 0) {

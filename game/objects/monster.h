@@ -50,8 +50,8 @@ class GOMonsu : public GOMoving {
   static constexpr double kWalkSpeed = 0.065, kFastSpeed = 0.065 * 1.6, kSlowSpeed = 0.02;
 
   std::int32_t health = 500;
-  std::int32_t thinkMs = 0;            // time to the next target search
-  std::int32_t minShootSq = 10000;     // the fireball band, squared distances
+  std::int32_t thinkMs = 0;         // time to the next target search
+  std::int32_t minShootSq = 10000;  // the fireball band, squared distances
   std::int32_t maxShootSq = 70000;
   ObjectHandle target;
   std::int32_t bestDistSq = 0;

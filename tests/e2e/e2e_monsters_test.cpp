@@ -22,9 +22,9 @@ namespace {
 
 constexpr const e2e::ViewRect (&kViews)[2] = e2e::kTwoPlayerViews;
 
-constexpr int kDenCol = 9, kDenRow = 41;       // the den record this case looks at
-constexpr int kDenHotX = 40, kDenHotY = 29;    // the den's hot spot inside its cell
-constexpr int kStartCol = 9, kStartRow = 47;   // player 1's start, below the den's mouth
+constexpr int kDenCol = 9, kDenRow = 41;      // the den record this case looks at
+constexpr int kDenHotX = 40, kDenHotY = 29;   // the den's hot spot inside its cell
+constexpr int kStartCol = 9, kStartRow = 47;  // player 1's start, below the den's mouth
 constexpr int kTankHotX = 19, kTankHotY = 27;
 constexpr int kMonsterSheetX = 0, kMonsterSheetY = 920, kMonsterSize = 40, kMonsterFrames = 32;
 constexpr int kMonsterHot = 19;

@@ -84,7 +84,8 @@ class MonsterTest : public ::testing::Test {
     WorldServices s = env.services();
     s.sound = &sounds;
     const std::vector<std::uint8_t> bytes = mapBytes(cols, rows, std::move(records));
-    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", s, std::array<bool, 4>{true, true, true, true});
+    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", s,
+                                    std::array<bool, 4>{true, true, true, true});
     world->Update();  // the zero step that settles every object before the first frame
   }
   // Runs frames of 20 ms; stops early when `eachFrame` returns true.
@@ -264,10 +265,10 @@ TEST_F(MonsterTest, WithNoReachableTargetItWandersSlowly) {
 TEST_F(MonsterTest, FiresOnlyInsideItsBandAheadWithAClearRayAndBitesOnlyWhenReady) {
   struct Case {
     const char* what;
-    std::int32_t dist;      // straight right of the monster
-    double offAxis;         // the monster's heading is turned this far from the target
-    bool wall;              // a wall in between
-    bool reloading;         // the fireball weapon just fired
+    std::int32_t dist;  // straight right of the monster
+    double offAxis;     // the monster's heading is turned this far from the target
+    bool wall;          // a wall in between
+    bool reloading;     // the fireball weapon just fired
     std::int32_t fireballs;
     bool bite;
   };
