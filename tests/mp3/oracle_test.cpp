@@ -19,7 +19,7 @@ const std::string kIso = std::string(BV_TESTDATA_DIR) + "/mp3-iso/";
 
 class ComplianceStream : public testing::TestWithParam<const char*> {};
 
-TEST_P(ComplianceStream, MatchesTheReferenceWithinTwoLsbAndRmsBelowPointEight) {
+TEST_P(ComplianceStream, MatchesTheReferenceWithinOneLsbAndRmsBelowPointEight) {
   const std::string base = kIso + GetParam();
   const std::vector<std::uint8_t> bits = mp3test::readFile(base + ".bit");
   const std::vector<std::int16_t> reference = mp3test::readPcm(base + ".pcm");
@@ -34,14 +34,14 @@ TEST_P(ComplianceStream, MatchesTheReferenceWithinTwoLsbAndRmsBelowPointEight) {
   EXPECT_LE(ours.pcm.size() - reference.size(), frame);
   const mp3test::Difference d = mp3test::compare(ours.pcm, reference);
   EXPECT_EQ(d.compared, reference.size());
-  EXPECT_LE(d.maxAbs, 2);
+  EXPECT_LE(d.maxAbs, 1);
   EXPECT_LT(d.rms, 0.8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Iso, ComplianceStream,
                          testing::Values("l3-compl", "l3-he_32khz", "l3-he_48khz", "l3-hecommon", "l3-si",
                                          "l3-si_block", "l3-si_huff", "l3-sin1k0db", "M2L3_bitrate_16_all",
-                                         "M2L3_bitrate_24_all", "M2L3_compl24"));
+                                         "M2L3_bitrate_24_all", "M2L3_compl24", "l3-test46"));
 
 // A scratch folder with the test signal as WAV at the rates lame is asked for.
 class LameFiles : public testing::Test {

@@ -372,27 +372,25 @@ void Layer3Decoder::readScaleFactors2(const FrameHeader& h, const GranuleInfo& g
   const int firstShort = kind == 2 ? 3 : 0;
   for (int g = 0; g < 4; ++g) {
     const int len = slen[g];
-    const int maxPos = (1 << len) - 1;
+    const int illegal = len ? (1 << len) - 1 : -1;  // slen 0: every position (0) is legal
     for (int n = 0; n < sizes[g]; ++n) {
       const int value = static_cast<int>(br.read(len));
       if (longBand < longCount) {
         scaleLong_[ch][longBand] = value;
-        isMaxLong_[longBand] = maxPos;
+        isIllegalLong_[longBand] = illegal;
         ++longBand;
       } else {
         const int sfb = firstShort + shortSlot / 3;
         if (sfb < 12) {
           scaleShort_[ch][sfb][shortSlot % 3] = value;
-          isMaxShort_[sfb] = maxPos;
+          isIllegalShort_[sfb] = illegal;
         }
         ++shortSlot;
       }
     }
   }
   scaleLong_[ch][21] = 0;
-  isMaxLong_[21] = isMaxLong_[20];
   for (int w = 0; w < 3; ++w) scaleShort_[ch][12][w] = 0;
-  isMaxShort_[12] = isMaxShort_[11];
 }
 
 int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, BitReader& br,
@@ -546,8 +544,8 @@ void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int 
   }
 }
 
-void Layer3Decoder::intensityBand(const FrameHeader& h, int start, int end, int pos, int maxPos, int isScale,
-                                  std::uint8_t* mask) {
+void Layer3Decoder::intensityBand(const FrameHeader& h, int start, int end, int pos, int illegalPos,
+                                  int isScale, std::uint8_t* mask) {
   const Tables& t = tables();
   float left, right;
   if (h.isMpeg1()) {
@@ -555,7 +553,9 @@ void Layer3Decoder::intensityBand(const FrameHeader& h, int start, int end, int 
     left = t.is1[pos][0];
     right = t.is1[pos][1];
   } else {
-    if (pos < 0 || pos >= maxPos || pos > 31) return;
+    // The largest value the band's scale-factor length can hold marks a band
+    // that is not intensity coded.
+    if (pos < 0 || pos == illegalPos || pos > 31) return;
     left = t.is2[isScale][pos][0];
     right = t.is2[isScale][pos][1];
   }
@@ -599,12 +599,21 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleInfo& right) {
       if (r[i] != 0.0f) return true;
     return false;
   };
+  // The last band has no scale factor of its own. MPEG-1 gives it the
+  // position of the band below; the lower sampling frequencies do so only
+  // when that band is itself above the bound, else position 0.
+  auto lastBandPos = [&](int below, bool belowCoded, int& illegal) {
+    if (mpeg1 || belowCoded) return below;
+    illegal = -1;
+    return 0;
+  };
+  // Long bands [firstSfb, sfbEnd) above the bound; firstSfb is the bound.
   auto longIntensity = [&](int firstSfb, int sfbEnd) {
     const std::int16_t* edges = kLongBandEdges[row];
     for (int sfb = firstSfb; sfb < sfbEnd; ++sfb) {
-      const int src = std::min(sfb, 20);  // the last band takes the position of the one below
-      intensityBand(h, edges[sfb], edges[sfb + 1], scaleLong_[1][src], mpeg1 ? 7 : isMaxLong_[src], isScale,
-                    mask);
+      int illegal = isIllegalLong_[std::min(sfb, 20)];
+      const int pos = sfb < 21 ? scaleLong_[1][sfb] : lastBandPos(scaleLong_[1][20], firstSfb <= 20, illegal);
+      intensityBand(h, edges[sfb], edges[sfb + 1], pos, illegal, isScale, mask);
     }
   };
   if (right.blockType != 2) {
@@ -631,8 +640,10 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleInfo& right) {
       for (int sfb = start; sfb < 13; ++sfb) {
         const int width = edges[sfb + 1] - edges[sfb];
         const int lo = 3 * edges[sfb] + w * width;
-        const int src = std::min(sfb, 11);
-        intensityBand(h, lo, lo + width, scaleShort_[1][src][w], mpeg1 ? 7 : isMaxShort_[src], isScale, mask);
+        int illegal = isIllegalShort_[std::min(sfb, 11)];
+        const int pos =
+            sfb < 12 ? scaleShort_[1][sfb][w] : lastBandPos(scaleShort_[1][11][w], start <= 11, illegal);
+        intensityBand(h, lo, lo + width, pos, illegal, isScale, mask);
       }
     }
     if (right.mixed && highestStart <= firstShort) {
@@ -649,8 +660,8 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleInfo& right) {
       int sfb = 0;
       while (sfb < longBands && longEdges[sfb] < last) ++sfb;
       for (; sfb < longBands; ++sfb)
-        intensityBand(h, longEdges[sfb], longEdges[sfb + 1], scaleLong_[1][sfb], mpeg1 ? 7 : isMaxLong_[sfb],
-                      isScale, mask);
+        intensityBand(h, longEdges[sfb], longEdges[sfb + 1], scaleLong_[1][sfb], isIllegalLong_[sfb], isScale,
+                      mask);
     }
   }
   if (ms) {

@@ -72,7 +72,7 @@ class Layer3Decoder {
   int decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, BitReader& br, std::uint64_t endBit);
   void requantize(const FrameHeader& h, const GranuleInfo& gi, int ch, int nonzero);
   void stereo(const FrameHeader& h, const GranuleInfo& right);
-  void intensityBand(const FrameHeader& h, int start, int end, int pos, int maxPos, int isScale,
+  void intensityBand(const FrameHeader& h, int start, int end, int pos, int illegalPos, int isScale,
                      std::uint8_t* mask);
   void hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch);
 
@@ -88,11 +88,12 @@ class Layer3Decoder {
   std::int64_t bitsTaken_ = 0;      // absolute bit position read up to
 
   // Scale factors per channel: long bands 0..21, short bands 0..12 x 3
-  // windows; for the MPEG-2 intensity channel the largest legal position.
+  // windows; for the MPEG-2 intensity channel the illegal position of each
+  // band (-1 where the scale-factor length is 0 and every position is legal).
   int scaleLong_[2][22] = {};
   int scaleShort_[2][13][3] = {};
-  int isMaxLong_[22] = {};
-  int isMaxShort_[13] = {};
+  int isIllegalLong_[21] = {};
+  int isIllegalShort_[12] = {};
 
   alignas(32) float values_[580] = {};          // Huffman-decoded values of one channel, ^(4/3) with sign
   alignas(32) float spectrum_[2][576] = {};     // requantised values per channel
