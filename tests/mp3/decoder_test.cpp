@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decode_util.h"
+#include "fixtures.h"
 #include "frames.h"
 #include "mpeg/bitstream_reader.h"
 #include "mpeg/frame_header.h"
@@ -87,15 +88,81 @@ TEST(BitstreamReader, SkipsBytesBeforeTheFirstFrameAndStraySyncPatterns) {
   EXPECT_EQ(offsets.front(), lead);
 }
 
-TEST(BitstreamReader, RefusesAFirstSyncWithTheReservedSamplingFrequency) {
-  std::vector<std::uint8_t> data = {0xFF, 0xFB, 0x9C, 0x44};  // index 3
+TEST(BitstreamReader, InvalidSyncPairsBeforeTheFirstFrameAreSkipped) {
+  // Reserved sampling frequency, layer bits 00, bit-rate index 15, and a
+  // valid header that no frame follows: none is fatal, none is a frame.
+  std::vector<std::uint8_t> data = {0xFF, 0xFB, 0x9C, 0x44, 0xFF, 0xF9, 0x90, 0x44,
+                                    0xFF, 0xFB, 0xF0, 0x44, 0xFF, 0xFB, 0x90, 0x44};
+  const std::size_t lead = data.size();
   for (int i = 0; i < 3; ++i) appendFrame(data, HeaderFields{});
-  BitstreamReader r;
-  r.openMemory(data.data(), static_cast<std::uint32_t>(data.size()));
-  EXPECT_FALSE(r.readHeader());
+  const std::vector<std::uint32_t> offsets = frameOffsets(data);
+  ASSERT_EQ(offsets.size(), 3u);
+  EXPECT_EQ(offsets.front(), lead);
+  // With nothing behind them they leave no first frame.
+  data.resize(lead);
+  EXPECT_TRUE(frameOffsets(data).empty());
 }
 
-TEST(BitstreamReader, SlidesOverFramesOfAnotherRateVersionLayerOrChannelCount) {
+TEST(BitstreamReader, TagsAreSkippedByTheirSizeAndNeverDecodedAsAudio) {
+  std::vector<std::uint8_t> frames;
+  for (int i = 0; i < 10; ++i) appendFrame(frames, HeaderFields{});
+  // Trailing tags holding frames of the stream's own kind: an APE tag with
+  // header and footer, then an ID3v1 tag.
+  std::vector<std::uint8_t> ape = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'};
+  ape.resize(32, 0);
+  for (int i = 0; i < 2; ++i) appendFrame(ape, HeaderFields{});
+  std::vector<std::uint8_t> footer = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X', 0xD0, 0x07, 0, 0};
+  mp3test::put32(footer, static_cast<std::uint32_t>(ape.size() - 32 + 32));  // items + footer
+  mp3test::put32(footer, 1);
+  mp3test::put32(footer, 0x80000000u);  // a header is present
+  footer.resize(32, 0);
+  ape.insert(ape.end(), footer.begin(), footer.end());
+  std::vector<std::uint8_t> id3v1 = {'T', 'A', 'G'};
+  id3v1.resize(128 - 8, ' ');
+  const std::uint8_t fake[] = {0xFF, 0xFB, 0x90, 0x44, 0xFF, 0xFB, 0x90, 0x44};
+  id3v1.insert(id3v1.end(), fake, fake + sizeof fake);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::uint8_t>> lead;
+  };
+  const Case cases[] = {
+      {"ID3v2.2", {mp3test::id3v2Tag(2, 0, 300000)}},
+      {"ID3v2.3 unsynchronised", {mp3test::id3v2Tag(3, 0x80, 300000)}},
+      {"ID3v2.4 with footer", {mp3test::id3v2Tag(4, 0x10, 300000)}},
+      {"two tags", {mp3test::id3v2Tag(3, 0, 5000), mp3test::id3v2Tag(4, 0x10, 7000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> data;
+    for (const auto& tag : c.lead) data.insert(data.end(), tag.begin(), tag.end());
+    const auto start = static_cast<std::uint32_t>(data.size());
+    data.insert(data.end(), frames.begin(), frames.end());
+    data.insert(data.end(), ape.begin(), ape.end());
+    data.insert(data.end(), id3v1.begin(), id3v1.end());
+    const std::vector<std::uint32_t> offsets = frameOffsets(data);
+    ASSERT_EQ(offsets.size(), 10u);
+    EXPECT_EQ(offsets.front(), start);
+    BitstreamReader r;
+    r.openMemory(data.data(), static_cast<std::uint32_t>(data.size()));
+    ASSERT_TRUE(r.readHeader());
+    EXPECT_EQ(r.audioStart(), start);
+    EXPECT_EQ(r.audioEnd(), start + frames.size());
+    // Length and seeking count the audio only.
+    EXPECT_EQ(r.estimatedFrameCount(), 10u);
+    ASSERT_TRUE(r.seekToFrame(7));
+    EXPECT_EQ(r.position() - 417, offsets[7]);
+  }
+  // A tag between two joined parts is skipped too; a source that is only a
+  // tag has no frame.
+  std::vector<std::uint8_t> joined = frames;
+  const std::vector<std::uint8_t> middle = mp3test::id3v2Tag(3, 0, 20000);
+  joined.insert(joined.end(), middle.begin(), middle.end());
+  joined.insert(joined.end(), frames.begin(), frames.end());
+  EXPECT_EQ(frameOffsets(joined).size(), 20u);
+  EXPECT_TRUE(frameOffsets(mp3test::id3v2Tag(3, 0, 300000)).empty());
+}
+
+TEST(BitstreamReader, SlidesOverFramesOfAnotherRateVersionOrLayer) {
   std::vector<std::uint8_t> data;
   for (int i = 0; i < 3; ++i) appendFrame(data, HeaderFields{});
   HeaderFields other48;
@@ -106,9 +173,23 @@ TEST(BitstreamReader, SlidesOverFramesOfAnotherRateVersionLayerOrChannelCount) {
   mpeg2.versionBit = 0;
   HeaderFields layer2;
   layer2.layerBits = 2;
+  // The mono frame is found only after skipping the 48 kHz one, and the
+  // header after it (MPEG-2) does not confirm it.
   for (const HeaderFields& f : {other48, mono, mpeg2, layer2}) appendFrame(data, f);
   for (int i = 0; i < 3; ++i) appendFrame(data, HeaderFields{});
   EXPECT_EQ(frameOffsets(data).size(), 6u);
+}
+
+TEST(BitstreamReader, FramesOfAnyChannelModeBelongToTheStream) {
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint32_t> expected;
+  for (int mode : {1, 1, 3, 3, 2, 0, 3, 1}) {
+    HeaderFields f;
+    f.mode = mode;
+    expected.push_back(static_cast<std::uint32_t>(data.size()));
+    appendFrame(data, f);
+  }
+  EXPECT_EQ(frameOffsets(data), expected);
 }
 
 TEST(BitstreamReader, NeverReadsPastTheEndOfAMemorySource) {

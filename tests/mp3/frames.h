@@ -44,4 +44,26 @@ inline int appendFrame(std::vector<std::uint8_t>& out, const HeaderFields& f) {
   return h.frameBytes;
 }
 
+// An ID3v2 tag whose body (`bodyBytes`, at least 1000) is full of what a
+// sliding sync search would take for audio: whole silent frames of the
+// default kind, back to back, and sync-like pairs with invalid headers
+// (reserved sampling frequency, layer bits 00, bit-rate index 15). `flags`
+// 0x80 is the unsynchronisation flag, 0x10 the footer (10 more bytes).
+inline std::vector<std::uint8_t> id3v2Tag(int majorVersion, std::uint8_t flags, std::uint32_t bodyBytes) {
+  std::vector<std::uint8_t> tag = {'I', 'D', '3', std::uint8_t(majorVersion), 0, flags};
+  for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(std::uint8_t((bodyBytes >> shift) & 0x7F));
+  const std::size_t bodyStart = tag.size();
+  const std::uint8_t invalid[] = {0xFF, 0xFB, 0x9C, 0x44, 0xFF, 0xF9, 0x90, 0x44, 0xFF, 0xFB, 0xF0, 0x44};
+  tag.insert(tag.end(), invalid, invalid + sizeof invalid);
+  while (tag.size() - bodyStart + 500 < bodyBytes) appendFrame(tag, HeaderFields{});
+  while (tag.size() - bodyStart < bodyBytes) tag.push_back(0xFF);
+  if (flags & 0x10) {
+    tag.insert(tag.end(), tag.begin(), tag.begin() + 10);
+    tag[tag.size() - 10] = '3';
+    tag[tag.size() - 9] = 'D';
+    tag[tag.size() - 8] = 'I';
+  }
+  return tag;
+}
+
 }  // namespace mp3test

@@ -84,6 +84,12 @@ TEST_F(LameFiles, DecodeLikeMpg123WithinOneLsbAndRmsBelowPointFifteen) {
       {"MPEG-2 16 kHz mono 8k", {"--resample", "16", "-m", "m", "-b", "8"}, 16000, 1},
       {"MPEG-2 16 kHz 160k", {"--resample", "16", "-b", "160"}, 16000, 2},
       {"MPEG-2 VBR", {"--resample", "22.05", "-V", "5"}, 22050, 2},
+      {"MPEG-2 VBR V9", {"--resample", "22.05", "-V", "9"}, 22050, 2},
+      {"MPEG-2.5 11.025 kHz", {"--resample", "11.025", "-b", "32"}, 11025, 2},
+      {"MPEG-2.5 12 kHz", {"--resample", "12", "-b", "64"}, 12000, 2},
+      {"MPEG-2.5 8 kHz mono", {"--resample", "8", "-m", "m", "-b", "8"}, 8000, 1},
+      {"free format 400k", {"--freeformat", "-b", "400"}, 44100, 2},
+      {"free format MPEG-2", {"--freeformat", "--resample", "22.05", "-b", "200"}, 22050, 2},
   };
   for (const LameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,17 +111,65 @@ TEST_F(LameFiles, DecodeLikeMpg123WithinOneLsbAndRmsBelowPointFifteen) {
   }
 }
 
-TEST_F(LameFiles, Mpeg25FilesAreRefused) {
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--resample", "11.025", "-b", "32"},
-        {"--resample", "8", "-m", "m", "-b", "8"},
-        {"--resample", "12", "-b", "64"}}) {
-    const std::string mp3 = dir_ + "/low.mp3";
-    ASSERT_TRUE(mp3test::encodeMp3(dir_ + "/stereo.wav", mp3, options));
-    const mp3test::Decoded ours = mp3test::decodeAll(mp3test::readFile(mp3));
-    // Either no frame at all or not Layer III: nothing is decoded.
-    EXPECT_TRUE(!ours.opened || ours.layer != 3) << options[1];
-    EXPECT_TRUE(ours.pcm.empty());
+// Files joined from parts of different bit rates and channel modes (one
+// after another, as a player's "join" or a careless cut makes them) play
+// every frame in the channel count of the first part: each part matches
+// mpg123's decode of that part alone (a mono part on both channels of a
+// stereo stream, a stereo part mixed to mono in a mono stream), apart from
+// the first frames after the join, where the state of the part before
+// (reservoir, overlap, filter) still differs from a fresh start.
+TEST_F(LameFiles, JoinedPartsOfOtherBitRatesAndChannelModesPlayEveryFrame) {
+  struct Part {
+    std::vector<std::string> options;
+    int channels;
+  };
+  const Part mono64{{"-m", "m", "-b", "64"}, 1};
+  const Part joint128{{"-m", "j", "-b", "128"}, 2};
+  const Part stereo320{{"-m", "s", "-b", "320"}, 2};
+  const Part dual160{{"-m", "d", "-b", "160"}, 2};
+  const std::vector<std::vector<Part>> joins = {
+      {joint128, stereo320}, {mono64, joint128}, {joint128, mono64, dual160}, {mono64, stereo320, mono64}};
+  for (const std::vector<Part>& join : joins) {
+    SCOPED_TRACE(testing::Message() << "join " << &join - &joins[0]);
+    std::vector<std::uint8_t> joined;
+    std::vector<std::vector<std::int16_t>> references;
+    std::vector<std::size_t> frames;
+    const int channels = join.front().channels;
+    for (std::size_t i = 0; i < join.size(); ++i) {
+      const std::string mp3 = dir_ + "/part.mp3";
+      ASSERT_TRUE(mp3test::encodeMp3(dir_ + "/stereo.wav", mp3, join[i].options));
+      const std::vector<std::uint8_t> bytes = mp3test::readFile(mp3);
+      joined.insert(joined.end(), bytes.begin(), bytes.end());
+      std::vector<std::int16_t> ref;
+      const std::vector<std::string> mix = channels == 1 && join[i].channels == 2
+                                               ? std::vector<std::string>{"-m"}
+                                               : std::vector<std::string>{};
+      ASSERT_TRUE(mp3test::referenceDecode(mp3, dir_ + "/part.f32", ref, mix));
+      if (channels == 2 && join[i].channels == 1) {
+        std::vector<std::int16_t> both(ref.size() * 2);
+        for (std::size_t k = 0; k < ref.size(); ++k) both[2 * k] = both[2 * k + 1] = ref[k];
+        ref.swap(both);
+      }
+      frames.push_back(ref.size() / (1152 * std::size_t(channels)));
+      references.push_back(std::move(ref));
+    }
+    const mp3test::Decoded ours = mp3test::decodeAll(joined);
+    ASSERT_EQ(ours.channels, channels);
+    std::size_t total = 0;
+    for (std::size_t n : frames) total += n;
+    ASSERT_EQ(ours.samplesPerFrame.size(), total);
+    for (int n : ours.samplesPerFrame) ASSERT_EQ(n, 1152);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "part " << i);
+      const std::size_t skip = i == 0 ? 0 : 3 * 1152 * std::size_t(channels);
+      const std::vector<std::int16_t> part(ours.pcm.begin() + long(at), ours.pcm.begin() + long(at + references[i].size()));
+      const mp3test::Difference d = mp3test::compare(part, references[i], skip, skip);
+      EXPECT_EQ(d.compared, references[i].size() - skip);
+      EXPECT_LE(d.maxAbs, 1);
+      EXPECT_LT(d.rms, 0.15);
+      at += references[i].size();
+    }
   }
 }
 

@@ -96,6 +96,7 @@ TEST(Mp3Stream, InitializeRefusesBadFieldsAndSources) {
   f.layerBits = 2;
   for (int i = 0; i < 4; ++i) mp3test::appendFrame(layer2, f);
   const std::vector<std::uint8_t> text(2000, 'a');
+  const std::vector<std::uint8_t> onlyTag = mp3test::id3v2Tag(3, 0, 300000);
   const std::vector<std::uint8_t> good = mp3test::readFile(kIso + "l3-sin1k0db.bit");
   struct Case {
     const char* what;
@@ -110,6 +111,7 @@ TEST(Mp3Stream, InitializeRefusesBadFieldsAndSources) {
       {"source 3", KX_MODE_MEMORY, 3, 0, &good, nullptr, KX_ERR_INVALID_PARAMETER},
       {"layer II", KX_MODE_MEMORY, KX_SOURCE_MEMORY, 0, &layer2, nullptr, KX_ERR_GENERAL},
       {"no sync", KX_MODE_MEMORY, KX_SOURCE_MEMORY, 0, &text, nullptr, KX_ERR_FORMAT},
+      {"only a tag", KX_MODE_MEMORY, KX_SOURCE_MEMORY, 0, &onlyTag, nullptr, KX_ERR_FORMAT},
       {"missing file", KX_MODE_MEMORY, KX_SOURCE_FILE, 0, nullptr, "no/such/file.mp3", KX_ERR_FILE_OPEN},
       {"no file name", KX_MODE_DEVICE, KX_SOURCE_FILE, 0, nullptr, nullptr, KX_ERR_FILE_OPEN},
   };
@@ -176,6 +178,31 @@ TEST(Mp3Stream, MemoryModeDecodesTheWholeFileIntoTheCallersBuffer) {
   EXPECT_EQ(std::memcmp(buffer.data(), reference.pcm.data(), bytes), 0);
   EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<long>(bytes), buffer.end(),
                           [](std::uint8_t b) { return b == 0xAA; }));
+  EXPECT_EQ(s->Kill(), 1);
+}
+
+TEST(Mp3Stream, AFileWithALargeTagPlaysFromItsFirstFrame) {
+  // Cover art: a 300 kB ID3v2 tag full of sync-like pairs and whole frames.
+  Rig rig;
+  const std::vector<std::uint8_t> plain = mp3test::readFile(kIso + "l3-sin1k0db.bit");
+  std::vector<std::uint8_t> tagged = mp3test::id3v2Tag(4, 0x10, 300000);
+  tagged.insert(tagged.end(), plain.begin(), plain.end());
+  const mp3test::Decoded reference = mp3test::decodeAll(plain);
+  MP3STREAM1* s = memorySource(rig, tagged, KX_MODE_MEMORY);
+  ASSERT_EQ(s->Initialize(), 1);
+  // The length is that of the audio, not of the tag.
+  EXPECT_EQ(s->LengthMs, static_cast<std::uint32_t>(float(133120 / 417) * 26.1224f));
+  const auto capacity = static_cast<std::size_t>(static_cast<float>(s->LengthMs) * 176.4f);
+  std::vector<std::uint8_t> buffer(capacity, 0);
+  ASSERT_EQ(s->Erase(), 1);
+  s->OutputBuffer = buffer.data();
+  ASSERT_EQ(s->Initialize(), 1);
+  ASSERT_EQ(s->Play(), 1);
+  do ASSERT_EQ(s->RefreshDynamicUserInfo(1), 1);
+  while (s->Playing);
+  const std::size_t bytes = reference.pcm.size() * 2;
+  ASSERT_LE(bytes, capacity);
+  EXPECT_EQ(std::memcmp(buffer.data(), reference.pcm.data(), bytes), 0);
   EXPECT_EQ(s->Kill(), 1);
 }
 

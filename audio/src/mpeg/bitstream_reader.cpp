@@ -10,6 +10,31 @@
 
 namespace korvax::mpeg {
 
+namespace {
+
+// Length of an ID3v2 tag (header, body and the optional footer) that starts
+// with `b` (10 bytes), or 0 if they do not start one. The size field counts
+// the body after unsynchronisation, so the flag needs no handling here.
+std::uint32_t id3v2Length(const std::uint8_t* b) {
+  if (b[0] != 'I' || b[1] != 'D' || b[2] != '3' || b[3] == 0xFF || b[4] == 0xFF) return 0;
+  if ((b[6] | b[7] | b[8] | b[9]) & 0x80) return 0;
+  const std::uint32_t size = (std::uint32_t{b[6]} << 21) | (std::uint32_t{b[7]} << 14) |
+                             (std::uint32_t{b[8]} << 7) | std::uint32_t{b[9]};
+  const bool footer = (b[5] & 0x10) != 0;
+  return 10 + size + (footer ? 10 : 0);
+}
+
+std::uint32_t le32(const std::uint8_t* b) {
+  return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+         (std::uint32_t{b[3]} << 24);
+}
+
+// The smallest and largest free-format frame the reader measures.
+constexpr int kMinFreeFrameBytes = 24;
+constexpr int kMaxFreeFrameBytes = kMaxBodyBytes + 4 - 1;  // room for the padding byte
+
+}  // namespace
+
 BitstreamReader::~BitstreamReader() {
   if (file_) std::fclose(file_);
 }
@@ -30,6 +55,7 @@ bool BitstreamReader::openFile(const char* path) {
   // The interface counts bytes in 32 bits; a larger file is read up to there.
   total_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu);
   frameNumber_ = -1;
+  findTags();
   return true;
 }
 
@@ -37,6 +63,31 @@ void BitstreamReader::openMemory(const std::uint8_t* data, std::uint32_t size) {
   memory_ = data;
   total_ = data ? size : 0;
   frameNumber_ = -1;
+  findTags();
+}
+
+void BitstreamReader::findTags() {
+  // ID3v2 tags at the start (one after another, as some taggers leave them).
+  audioStart_ = 0;
+  std::uint8_t b[32];
+  while (readAt(audioStart_, b, 10)) {
+    const std::uint32_t length = id3v2Length(b);
+    if (!length) break;
+    audioStart_ += length;
+  }
+  audioStart_ = std::min(audioStart_, total_);
+  // An ID3v1 tag ("TAG", 128 bytes) at the end, and an APE tag before it or
+  // at the end (a 32-byte footer "APETAGEX" whose size counts the items and
+  // the footer, plus a 32-byte header when its flags say so).
+  audioEnd_ = total_;
+  if (audioEnd_ >= audioStart_ + 128 && readAt(audioEnd_ - 128, b, 3) && std::memcmp(b, "TAG", 3) == 0)
+    audioEnd_ -= 128;
+  if (audioEnd_ >= audioStart_ + 32 && readAt(audioEnd_ - 32, b, 32) && std::memcmp(b, "APETAGEX", 8) == 0) {
+    const std::uint64_t length = std::uint64_t{le32(b + 12)} + ((le32(b + 20) & 0x80000000u) ? 32 : 0);
+    if (length >= 32 && length <= audioEnd_ - audioStart_) audioEnd_ -= length;
+  }
+  position_ = audioStart_;
+  confirmNext_ = true;
 }
 
 bool BitstreamReader::readAt(std::uint64_t pos, std::uint8_t* dst, std::uint32_t n) {
@@ -55,56 +106,93 @@ bool BitstreamReader::readAt(std::uint64_t pos, std::uint8_t* dst, std::uint32_t
   return got == n;
 }
 
-bool BitstreamReader::accepts(const FrameHeader& h) const {
-  return h.versionBit == refVersionBit_ && h.sampleRateIndex == refSampleRateIndex_ && h.layer == refLayer_ &&
-         (h.mode == kModeSingleChannel) == refMono_;
+bool BitstreamReader::parseAt(const std::uint8_t* bytes, std::uint64_t pos, FrameHeader& h) {
+  if (h.parse(bytes, freeFormatBytes_)) return true;
+  // A free-format header whose frame length is not known yet: measure it.
+  if ((bytes[2] >> 4) != 0 || freeFormatBytes_ != 0) return false;
+  const int measured = measureFreeFormat(bytes, pos);
+  if (!measured || !h.parse(bytes, measured)) return false;
+  // Kept for the stream once its first frame is taken (see readHeader).
+  h.frameBytes = measured + h.padding;
+  measuredFreeBytes_ = measured;
+  return true;
 }
 
-bool BitstreamReader::confirmsFirst(const FrameHeader& h) {
-  // A first frame must be followed by a header of the same kind, unless the
-  // source ends with it; a stray sync pattern (inside a tag, or in a stream
-  // of another version such as MPEG-2.5) is then not taken for a frame.
-  const std::uint64_t next = position_ + static_cast<std::uint64_t>(h.frameBytes);
-  if (next + 4 > total_) return true;
-  std::uint8_t bytes[4];
+// The length of a free-format frame is the distance to the next header of the
+// same version, layer, sampling frequency and bit-rate index 0, less this
+// frame's padding; a third header (or the end of the audio) at that length
+// from the second confirms it.
+int BitstreamReader::measureFreeFormat(const std::uint8_t* bytes, std::uint64_t pos) {
+  std::uint8_t window[kMaxFreeFrameBytes + 8];
+  const std::uint64_t avail = std::min<std::uint64_t>(audioEnd_ - std::min(audioEnd_, pos), sizeof window);
+  if (avail < kMinFreeFrameBytes + 4 || !readAt(pos, window, static_cast<std::uint32_t>(avail))) return 0;
+  const int padding = (bytes[2] >> 1) & 1;
+  auto matches = [&](const std::uint8_t* b) {
+    return b[0] == 0xFF && (b[1] & 0xFE) == (bytes[1] & 0xFE) && (b[2] & 0xFC) == (bytes[2] & 0xFC);
+  };
+  for (int len = kMinFreeFrameBytes; len + 4 <= static_cast<int>(avail); ++len) {
+    const std::uint8_t* next = window + len;
+    if (!matches(next)) continue;
+    const int base = len - padding;
+    const std::uint64_t third = pos + static_cast<std::uint64_t>(len) + static_cast<std::uint64_t>(base) +
+                                static_cast<std::uint64_t>((next[2] >> 1) & 1);
+    std::uint8_t b[4];
+    if (third > audioEnd_) continue;
+    if (audioEnd_ - third < 4 || (readAt(third, b, 4) && matches(b))) return base;
+  }
+  return 0;
+}
+
+bool BitstreamReader::confirmedByNext(const FrameHeader& h, std::uint64_t pos) {
+  const std::uint64_t next = pos + static_cast<std::uint64_t>(h.frameBytes);
+  if (next > audioEnd_) return false;
+  if (audioEnd_ - next < 4) return true;  // the last frame of the audio
+  std::uint8_t b[10];
+  if (!readAt(next, b, 4)) return false;
+  if (b[0] == 'I' && readAt(next, b, 10) && id3v2Length(b)) return true;  // a tag between joined files
   FrameHeader n;
-  if (!readAt(next, bytes, 4) || !n.parse(bytes)) return false;
-  return n.versionBit == h.versionBit && n.sampleRateIndex == h.sampleRateIndex && n.layer == h.layer &&
-         (n.mode == kModeSingleChannel) == (h.mode == kModeSingleChannel);
+  return n.parse(b, h.freeFormat ? h.frameBytes - h.padding : freeFormatBytes_) && n.sameStream(h);
 }
 
 bool BitstreamReader::readHeader() {
   if (frameNumber_ == -2) return false;
-  std::uint8_t bytes[4];
-  if (!readAt(position_, bytes, 4)) return false;
+  if (position_ < audioStart_) position_ = audioStart_;
+  std::uint8_t bytes[10];
   FrameHeader h;
+  bool confirm = confirmNext_ || !firstFrameSeen_;
   for (;;) {
-    if (FrameHeader::hasSync(bytes)) {
-      if (!firstFrameSeen_ && ((bytes[2] >> 2) & 3) == 3) return false;
-      if (h.parse(bytes) && (firstFrameSeen_ ? accepts(h) : confirmsFirst(h))) break;
+    if (position_ + 4 > audioEnd_ || !readAt(position_, bytes, 4)) return false;
+    if (bytes[0] == 'I' && readAt(position_, bytes, 10)) {
+      // An ID3v2 tag inside the stream (files joined with their tags) is
+      // skipped by its size, whatever its bytes hold.
+      if (const std::uint32_t length = id3v2Length(bytes)) {
+        position_ += length;
+        confirm = true;
+        continue;
+      }
     }
-    // Slide one byte: the next window shares three bytes with this one, so a
-    // file is read on sequentially.
-    if (position_ + 5 > total_) return false;
-    bytes[0] = bytes[1];
-    bytes[1] = bytes[2];
-    bytes[2] = bytes[3];
+    measuredFreeBytes_ = 0;
+    if (FrameHeader::hasSync(bytes) && parseAt(bytes, position_, h) &&
+        (!firstFrameSeen_ || h.sameStream(reference_)) &&
+        position_ + static_cast<std::uint64_t>(h.frameBytes) <= audioEnd_ &&
+        (!confirm || confirmedByNext(h, position_)))
+      break;
+    // Not a frame here: try one byte further, and confirm whatever is found.
     ++position_;
-    if (!readAt(position_ + 3, &bytes[3], 1)) return false;
+    confirm = true;
   }
   const std::uint64_t bodyPos = position_ + 4;
   if (!readAt(bodyPos, body_.data(), static_cast<std::uint32_t>(h.bodyBytes))) return false;
   position_ = bodyPos + static_cast<std::uint64_t>(h.bodyBytes);
+  confirmNext_ = false;
 
   ++frameNumber_;
   if (frameNumber_ > highestFrame_) highestFrame_ = frameNumber_;
   if (!firstFrameSeen_) {
-    refVersionBit_ = h.versionBit;
-    refSampleRateIndex_ = h.sampleRateIndex;
-    refLayer_ = h.layer;
-    refMono_ = h.mode == kModeSingleChannel;
+    reference_ = h;
     firstFrameSeen_ = true;
   }
+  if (measuredFreeBytes_) freeFormatBytes_ = measuredFreeBytes_;
   header_ = h;
 
   if (h.sampleRateIndex == 0) {
@@ -125,7 +213,7 @@ std::uint32_t BitstreamReader::nominalFrameBytes() const {
 
 std::uint32_t BitstreamReader::estimatedFrameCount() const {
   if (!firstFrameSeen_) return 0;
-  return static_cast<std::uint32_t>(total_ / nominalFrameBytes());
+  return static_cast<std::uint32_t>((audioEnd_ - audioStart_) / nominalFrameBytes());
 }
 
 std::uint32_t BitstreamReader::lengthMs() const {
@@ -135,8 +223,11 @@ std::uint32_t BitstreamReader::lengthMs() const {
 bool BitstreamReader::seekToFrame(std::int32_t k) {
   if (!firstFrameSeen_ || k < 0) return false;
   const std::uint64_t frameBytes = nominalFrameBytes();
+  // The position found by arithmetic need not start a frame (variable bit
+  // rate, tags): whatever header is found there must be confirmed.
+  confirmNext_ = true;
   if (header_.sampleRateIndex != 0) {
-    position_ = frameBytes * static_cast<std::uint64_t>(k);
+    position_ = audioStart_ + frameBytes * static_cast<std::uint64_t>(k);
     frameNumber_ = k - 1;
     return readHeader();
   }
@@ -145,11 +236,11 @@ bool BitstreamReader::seekToFrame(std::int32_t k) {
       std::min<std::int32_t>(highestFrame_, static_cast<std::int32_t>(seekTable_.size()) - 1);
   if (k > known) {
     if (known < 0) {
-      position_ = 0;
+      position_ = audioStart_;
       frameNumber_ = -1;
     } else {
-      position_ =
-          frameBytes * static_cast<std::uint64_t>(known + 1) + seekTable_[static_cast<std::size_t>(known)];
+      position_ = audioStart_ + frameBytes * static_cast<std::uint64_t>(known + 1) +
+                  seekTable_[static_cast<std::size_t>(known)];
       frameNumber_ = known;
     }
     while (frameNumber_ < k) {
@@ -157,14 +248,16 @@ bool BitstreamReader::seekToFrame(std::int32_t k) {
     }
     return true;
   }
-  position_ =
-      k == 0 ? 0 : frameBytes * static_cast<std::uint64_t>(k) + seekTable_[static_cast<std::size_t>(k - 1)];
+  position_ = audioStart_ + (k == 0 ? 0
+                                    : frameBytes * static_cast<std::uint64_t>(k) +
+                                          seekTable_[static_cast<std::size_t>(k - 1)]);
   frameNumber_ = k - 1;
   return readHeader();
 }
 
 void BitstreamReader::reset() {
-  position_ = 0;
+  position_ = audioStart_;
+  confirmNext_ = true;
   if (frameNumber_ != -2) frameNumber_ = -1;
 }
 

@@ -27,21 +27,26 @@ class BitstreamReader {
   void openMemory(const std::uint8_t* data, std::uint32_t size);
 
   // Finds the next frame from the read position, decodes its header and reads
-  // its body. The first frame is the first 12-bit sync pattern with a usable
-  // header; its version, sampling frequency and channel count become the
-  // reference that later frames must match (with the same layer); it must be
-  // followed by a header of the same kind unless the source ends with it.
-  // Bytes that do not start such a header are skipped one at a time. False at the end of
-  // the source (no complete frame left) and when the first sync pattern found
-  // carries the reserved sampling-frequency index 3.
+  // its body. ID3v2 tags are skipped by their size wherever a frame is
+  // expected; ID3v1 and APE tags at the end are not part of the audio. The
+  // first frame is the first sync pattern with a usable header that the next
+  // header confirms (same version, layer and sampling frequency) or that ends
+  // the audio; its version, layer and sampling frequency become the reference
+  // that later frames must match, whatever their bit rate or channel mode. A
+  // frame found right where the previous one ended is taken as it is; one
+  // found after skipping bytes (or after a seek or reset) needs the same
+  // confirmation as the first. Invalid headers are skipped like any other
+  // bytes, one at a time. Free-format frames get the length measured on the
+  // first of them. False at the end of the audio (no complete frame left).
   bool readHeader();
 
   // The header and body of the frame read last.
   const FrameHeader& header() const { return header_; }
   const std::uint8_t* body() const { return body_.data(); }
 
-  // Estimated number of frames: source length / nominal frame length of the
-  // header read last; 0 before the first header.
+  // Estimated number of frames: length of the audio (the source without its
+  // tags) / nominal frame length of the header read last; 0 before the first
+  // header.
   std::uint32_t estimatedFrameCount() const;
   // Estimated length in milliseconds (frame count x frame duration, truncated).
   std::uint32_t lengthMs() const;
@@ -58,6 +63,10 @@ class BitstreamReader {
 
   std::uint32_t position() const { return static_cast<std::uint32_t>(position_); }
   std::uint32_t totalLength() const { return static_cast<std::uint32_t>(total_); }
+  // Where the audio starts and ends: the source without its leading ID3v2
+  // and trailing ID3v1/APE tags.
+  std::uint32_t audioStart() const { return static_cast<std::uint32_t>(audioStart_); }
+  std::uint32_t audioEnd() const { return static_cast<std::uint32_t>(audioEnd_); }
   std::int32_t frameNumber() const { return frameNumber_; }
   std::int32_t highestFrame() const { return highestFrame_; }
   bool firstFrameSeen() const { return firstFrameSeen_; }
@@ -66,8 +75,10 @@ class BitstreamReader {
 
  private:
   bool readAt(std::uint64_t pos, std::uint8_t* dst, std::uint32_t n);
-  bool accepts(const FrameHeader& h) const;
-  bool confirmsFirst(const FrameHeader& h);
+  void findTags();
+  bool parseAt(const std::uint8_t* bytes, std::uint64_t pos, FrameHeader& h);
+  int measureFreeFormat(const std::uint8_t* bytes, std::uint64_t pos);
+  bool confirmedByNext(const FrameHeader& h, std::uint64_t pos);
   std::uint32_t nominalFrameBytes() const;
 
   std::FILE* file_ = nullptr;
@@ -75,11 +86,15 @@ class BitstreamReader {
   const std::uint8_t* memory_ = nullptr;
   std::uint64_t total_ = 0;
   std::uint64_t position_ = 0;
+  std::uint64_t audioStart_ = 0;
+  std::uint64_t audioEnd_ = 0;
+  bool confirmNext_ = true;       // the next header found must be confirmed by the one after it
+  int freeFormatBytes_ = 0;       // free-format frame length without padding, once measured
+  int measuredFreeBytes_ = 0;     // measured for the header being considered
   std::int32_t frameNumber_ = -2;
   std::int32_t highestFrame_ = -1;
   bool firstFrameSeen_ = false;
-  int refVersionBit_ = 0, refSampleRateIndex_ = 0, refLayer_ = 0;
-  bool refMono_ = false;
+  FrameHeader reference_;  // the first frame's header
   FrameHeader header_;
   std::array<std::uint8_t, kMaxBodyBytes + 8> body_{};
   std::vector<std::uint32_t> seekTable_;

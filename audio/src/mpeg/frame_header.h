@@ -17,7 +17,9 @@ inline constexpr int kMaxBodyBytes = 1732;
 
 struct FrameHeader {
   std::uint32_t raw = 0;    // the four header bytes, first byte most significant
-  int versionBit = 1;       // 1 = MPEG-1, 0 = MPEG-2
+  int versionBit = 1;       // 1 = MPEG-1, 0 = MPEG-2 or MPEG-2.5
+  bool mpeg25 = false;      // the lowest sampling frequencies (8, 11.025, 12 kHz)
+  bool freeFormat = false;  // bit-rate index 0: the frame length is measured by the reader
   int layer = 3;            // 1..3 (layer bits b give 4 - b)
   bool hasCrc = false;      // protection bit 0: a 16-bit CRC follows the header
   int bitRateIndex = 0;     // 0..15
@@ -31,7 +33,7 @@ struct FrameHeader {
   int emphasis = 0;
 
   // Derived values (valid when parse() returned true).
-  int bitRate = 0;          // bit/s
+  int bitRate = 0;          // bit/s (for free format derived from the measured frame length)
   int sampleRate = 0;       // Hz
   int frameBytes = 0;       // whole frame including the header
   int bodyBytes = 0;        // frameBytes - 4
@@ -41,20 +43,28 @@ struct FrameHeader {
 
   bool isMpeg1() const { return versionBit == 1; }
   int channels() const { return mode == kModeSingleChannel ? 1 : 2; }
-  // Row of the scale-factor band tables.
-  int bandTableRow() const { return sampleRateIndex + (versionBit ? 3 : 0); }
-  // Frame duration in milliseconds from the fixed table.
+  // Row of the scale-factor band tables: 0..2 MPEG-2, 3..5 MPEG-1, 6..8 MPEG-2.5.
+  int bandTableRow() const { return sampleRateIndex + (versionBit ? 3 : (mpeg25 ? 6 : 0)); }
+  // Frame duration in milliseconds from the fixed table (twice the table's
+  // value for MPEG-2.5, whose rates are half those of MPEG-2).
   float durationMs() const;
+  // True if `other` has the same version, layer and sampling frequency: what
+  // frames of one stream share, whatever their bit rate and channel mode.
+  bool sameStream(const FrameHeader& other) const {
+    return versionBit == other.versionBit && mpeg25 == other.mpeg25 && layer == other.layer &&
+           sampleRateIndex == other.sampleRateIndex;
+  }
 
-  // True if the bytes start with the 12-bit sync pattern.
-  static bool hasSync(const std::uint8_t* bytes) { return bytes[0] == 0xFF && (bytes[1] & 0xF0) == 0xF0; }
+  // True if the bytes start with the 11-bit sync pattern.
+  static bool hasSync(const std::uint8_t* bytes) { return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0; }
 
   // Decodes the four header bytes. Returns false for a header that has no
-  // usable frame length: no sync, layer bits 00, bit-rate index 0 (free
-  // format) or 15, or the reserved sampling-frequency index 3. The reader
-  // treats those as "not a frame" (index 3 in the first frame refuses the
-  // stream, see BitstreamReader).
-  bool parse(const std::uint8_t* bytes);
+  // usable frame length: no sync, the reserved version bits 01, layer bits
+  // 00, bit-rate index 15, or the reserved sampling-frequency index 3. A
+  // free-format header (bit-rate index 0) is usable only with the length of
+  // its frames without padding, `freeFormatBytes`, which the reader measures;
+  // with 0 it is refused too.
+  bool parse(const std::uint8_t* bytes, int freeFormatBytes = 0);
 };
 
 }  // namespace korvax::mpeg

@@ -112,7 +112,7 @@ struct Tables {
   float is2[2][32][2];
   // Short-block reordering maps by band-table row, pure (0) or mixed (1):
   // destination index -> source index.
-  std::uint16_t reorder[6][2][576];
+  std::uint16_t reorder[kBandTableRows][2][576];
 
   Tables() {
     for (int i = 0; i < kHuffmanCodeTableCount; ++i) huffman[i] = buildLookup(kHuffmanCodeTables[i]);
@@ -181,7 +181,7 @@ struct Tables {
         is2[scale][p][1] = static_cast<float>(r);
       }
     }
-    for (int row = 0; row < 6; ++row) {
+    for (int row = 0; row < kBandTableRows; ++row) {
       const std::int16_t* edges = kShortBandEdges[row];
       for (int mixed = 0; mixed < 2; ++mixed) {
         std::uint16_t* map = reorder[row][mixed];
@@ -402,7 +402,9 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
   const int bigEnd = gi.bigValues * 2;
   int regionEnd[3];
   if (gi.windowSwitching && gi.blockType == 2) {
-    regionEnd[0] = 36;
+    // Short blocks: region 0 covers 36 lines; MPEG-2.5 takes the first six
+    // long bands instead, 72 lines at 8 kHz.
+    regionEnd[0] = (h.mpeg25 && !gi.mixed) ? edges[6] : 36;
     regionEnd[1] = 576;
   } else {
     regionEnd[0] = edges[std::min(gi.region0Count + 1, 22)];
@@ -834,9 +836,32 @@ int Layer3Decoder::decodeFrame(const FrameHeader& h, const std::uint8_t* body, s
       bit += static_cast<std::uint64_t>(si.gr[gr][ch].part23Length);
     }
     if (nch == 2 && h.mode == kModeJointStereo) stereo(h, si.gr[gr][1]);
-    for (int ch = 0; ch < channels_ && ch < nch; ++ch) {
-      hybrid(h, si.gr[gr][ch], ch);
-      filters_[ch].process(&subbands_[ch][0][0], 18, pcm + gr * 576 * channels_ + ch, channels_);
+    std::int16_t* out = pcm + gr * 576 * channels_;
+    if (nch == channels_) {
+      for (int ch = 0; ch < nch; ++ch) {
+        hybrid(h, si.gr[gr][ch], ch);
+        filters_[ch].process(&subbands_[ch][0][0], 18, out + ch, channels_);
+      }
+    } else if (nch == 1) {
+      // A mono frame in a two-channel stream plays on both channels; each
+      // keeps its own overlap and filter state for the frames around it.
+      std::memcpy(spectrum_[1], spectrum_[0], sizeof spectrum_[0]);
+      nonzero_[1] = nonzero_[0];
+      for (int ch = 0; ch < 2; ++ch) {
+        hybrid(h, si.gr[gr][0], ch);
+        filters_[ch].process(&subbands_[ch][0][0], 18, out + ch, 2);
+      }
+    } else {
+      // A two-channel frame in a mono stream plays as the mean of its
+      // channels, mixed after each channel's own IMDCT (the block types of
+      // the two may differ); the synthesis is linear, so this equals mixing
+      // the PCM.
+      hybrid(h, si.gr[gr][0], 0);
+      hybrid(h, si.gr[gr][1], 1);
+      float* mix = &subbands_[0][0][0];
+      const float* right = &subbands_[1][0][0];
+      for (int i = 0; i < 18 * 32; ++i) mix[i] = 0.5f * (mix[i] + right[i]);
+      filters_[0].process(mix, 18, out, 1);
     }
   }
   bitsTaken_ = reservoirBase_ * 8 + static_cast<std::int64_t>(bit);

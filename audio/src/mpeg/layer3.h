@@ -1,7 +1,8 @@
 // The Layer III decoder: side information, bit reservoir, scale factors,
 // Huffman decoding, requantisation, stereo processing, reordering, alias
 // reduction, IMDCT with overlap-add, frequency inversion and the synthesis
-// filters, for MPEG-1 and the lower sampling frequencies of MPEG-2.
+// filters, for MPEG-1, the lower sampling frequencies of MPEG-2 and the
+// lowest of MPEG-2.5.
 #pragma once
 
 #include <array>
@@ -23,7 +24,10 @@ class Layer3Decoder {
   explicit Layer3Decoder(int outputChannels);
 
   // Decodes one frame (its header and the body after the 4 header bytes) and
-  // writes interleaved 16-bit PCM to `pcm` (room for kMaxFrameSamples).
+  // writes interleaved 16-bit PCM to `pcm` (room for kMaxFrameSamples), in
+  // the output channel count whatever the frame's own: a mono frame plays on
+  // both channels of a two-channel stream, a two-channel frame as the mean
+  // of its channels in a mono stream.
   // Returns the samples per channel written: 1152 (MPEG-1), 576 (MPEG-2), or
   // 0 when the frame's main data is not in the reservoir (for example the
   // first frames after a seek) or the frame is not Layer III. Damaged side
