@@ -112,8 +112,8 @@ inline bool encodeMp3(const std::string& wav, const std::string& mp3,
 // mpg123's float output of every frame (no gapless trimming, no info frame
 // handling), converted as our decoder converts: x 32768, clipped, truncated.
 // `extra` are further mpg123 options (for example "-m", mix to mono).
-inline bool referenceDecode(const std::string& mp3, const std::string& scratch, std::vector<std::int16_t>& pcm,
-                            const std::vector<std::string>& extra = {}) {
+inline bool referenceDecode(const std::string& mp3, const std::string& scratch,
+                            std::vector<std::int16_t>& pcm, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> args = {"mpg123", "-q", "--no-gapless", "--no-infoframe", "-e", "f32", "-s"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(mp3);

@@ -163,7 +163,8 @@ TEST_F(LameFiles, JoinedPartsOfOtherBitRatesAndChannelModesPlayEveryFrame) {
     for (std::size_t i = 0; i < references.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "part " << i);
       const std::size_t skip = i == 0 ? 0 : 3 * 1152 * std::size_t(channels);
-      const std::vector<std::int16_t> part(ours.pcm.begin() + long(at), ours.pcm.begin() + long(at + references[i].size()));
+      const std::vector<std::int16_t> part(ours.pcm.begin() + long(at),
+                                           ours.pcm.begin() + long(at + references[i].size()));
       const mp3test::Difference d = mp3test::compare(part, references[i], skip, skip);
       EXPECT_EQ(d.compared, references[i].size() - skip);
       EXPECT_LE(d.maxAbs, 1);

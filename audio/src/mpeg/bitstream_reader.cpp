@@ -248,9 +248,9 @@ bool BitstreamReader::seekToFrame(std::int32_t k) {
     }
     return true;
   }
-  position_ = audioStart_ + (k == 0 ? 0
-                                    : frameBytes * static_cast<std::uint64_t>(k) +
-                                          seekTable_[static_cast<std::size_t>(k - 1)]);
+  position_ =
+      audioStart_ +
+      (k == 0 ? 0 : frameBytes * static_cast<std::uint64_t>(k) + seekTable_[static_cast<std::size_t>(k - 1)]);
   frameNumber_ = k - 1;
   return readHeader();
 }

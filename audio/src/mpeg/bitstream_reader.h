@@ -88,9 +88,9 @@ class BitstreamReader {
   std::uint64_t position_ = 0;
   std::uint64_t audioStart_ = 0;
   std::uint64_t audioEnd_ = 0;
-  bool confirmNext_ = true;       // the next header found must be confirmed by the one after it
-  int freeFormatBytes_ = 0;       // free-format frame length without padding, once measured
-  int measuredFreeBytes_ = 0;     // measured for the header being considered
+  bool confirmNext_ = true;    // the next header found must be confirmed by the one after it
+  int freeFormatBytes_ = 0;    // free-format frame length without padding, once measured
+  int measuredFreeBytes_ = 0;  // measured for the header being considered
   std::int32_t frameNumber_ = -2;
   std::int32_t highestFrame_ = -1;
   bool firstFrameSeen_ = false;
