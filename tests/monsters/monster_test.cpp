@@ -260,6 +260,45 @@ TEST_F(MonsterTest, WithNoReachableTargetItWandersSlowly) {
   EXPECT_GE(headings.size(), 3u) << "it changes direction now and then";
 }
 
+// A heading close to an axis turns off it when the monster walks into a wall,
+// so that it slides along the wall instead of pushing against it.
+TEST_F(MonsterTest, BendsItsHeadingOffAnAxisWhenAWallBlocksIt) {
+  struct Case {
+    const char* what;
+    double heading;
+    bool wallRight;  // a wall column right of it, else a wall row above it
+    double bent;
+  };
+  const Case cases[] = {
+      {"walking right into a wall", 0.0, true, kPi / 8 - 0.05},
+      {"walking up, a little left of straight, into a wall", 1.5, false, kPi / 2 - kPi / 8 + 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<mapformat::MapRecord> r{{750, 1, 1}};
+    if (c.wallRight)
+      wallColumn(r, 15, 0, 19);
+    else
+      wallRow(r, 5, 0, 29);
+    Load(30, 20, r);
+    auto* m = First<GOMonsu>();
+    m->wanderMs = 1 << 30;
+    m->heading = c.heading;
+    Put(m, c.wallRight ? 15 * 20 - 30 : 200, c.wallRight ? 200 : 6 * 20 + 30);
+    const std::int32_t x0 = m->x, y0 = m->y;
+    Run(3000);
+    EXPECT_TRUE(m->steered);
+    EXPECT_NEAR(m->heading, c.bent, 1e-9);
+    if (c.wallRight) {
+      EXPECT_LT(m->y, y0 - 50) << "it slides up along the wall";
+      EXPECT_LT(m->BoxAt(m->x, m->y).right, 15 * 20 + 3);
+    } else {
+      EXPECT_GT(m->x, x0 + 50) << "it slides right along the wall";
+      EXPECT_GE(m->BoxAt(m->x, m->y).top, 6 * 20 - 2);
+    }
+  }
+}
+
 // ---- fireballs and bites -------------------------------------------------------------
 
 TEST_F(MonsterTest, FiresOnlyInsideItsBandAheadWithAClearRayAndBitesOnlyWhenReady) {
