@@ -564,6 +564,23 @@ TEST_F(MonsterTest, AVehicleTouchingTheDensEdgeDoesNotHoldItBackButOneInsideDoes
   }
 }
 
+// A den in the map's last row puts its monster below the map's edge: the
+// monster is kept (nothing is read or written outside the grid), finds no
+// path from there and stays out of the world's cells.
+TEST_F(MonsterTest, ADenInTheLastRowSpawnsItsMonsterBelowTheMapWithoutHarm) {
+  Load(20, 10, {{749, 8, 9}, {500, 0, 0}});
+  GOWolfsDen* den = First<GOWolfsDen>();
+  Put(Player(0), 3 * 20 + 19, 2 * 20 + 27);
+  Run(static_cast<std::uint32_t>(den->spawnMs) + 3000);
+  GOMonsu* m = First<GOMonsu>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_GE(m->y, world->rows * kCellSize);
+  EXPECT_EQ(m->placementEntries, 0);
+  EXPECT_TRUE(m->free) << "it never touched the den's cells";
+  EXPECT_FALSE(m->path.has_value());
+  EXPECT_DOUBLE_EQ(m->topSpeed, GOMonsu::kSlowSpeed);
+}
+
 TEST_F(MonsterTest, ADenCollapsesUnderGroundBlastsOnly) {
   Load(30, 30, {{749, 10, 5}});
   GOWolfsDen* den = First<GOWolfsDen>();
