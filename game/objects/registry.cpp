@@ -6,6 +6,8 @@
 #include "objects/explosion.h"
 #include "objects/fbsource.h"
 #include "objects/flame.h"
+#include "objects/gunship.h"
+#include "objects/heli.h"
 #include "objects/jet.h"
 #include "objects/mine.h"
 #include "objects/monster.h"
@@ -31,6 +33,8 @@ void RegisterObjectClasses() {
     RegisterMonsterObjects();
     RegisterDenObjects();
     RegisterFBSourceObjects();
+    RegisterHeliObjects();
+    RegisterGunShipObjects();
     return true;
   }();
   (void)registered;

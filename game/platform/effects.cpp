@@ -22,6 +22,10 @@ namespace {
 // Every effect buffer: static, with volume and frequency control.
 constexpr std::uint32_t kEffectBufferFlags = snd::kCapStatic | snd::kCapCtrlVolume | snd::kCapCtrlFrequency;
 constexpr int kMaxBuffers = 5;
+// A looping play at its own rate takes a buffer no other loop holds; when the
+// effect's buffers are all held it grows by a duplicate (a voice) up to this
+// many buffers (the largest map has eight helicopters).
+constexpr int kMaxVoices = 16;
 
 struct EffectEntry {
   const char* file;
@@ -104,8 +108,9 @@ struct SoundObject {
   snd::PcmFormat format{};
   int count = 0;
   int current = 0;
-  int loopCounts[kMaxBuffers] = {};
-  snd::Buffer* buffers[kMaxBuffers] = {};
+  int loopCounts[kMaxVoices] = {};
+  snd::Buffer* buffers[kMaxVoices] = {};
+  std::uint32_t flags = 0;  // creation flags, for voices made later
 
   ~SoundObject() {
     for (snd::Buffer*& b : buffers) {
@@ -160,6 +165,7 @@ SoundObject* createSoundObject(const EffectEntry& entry) {
                     file.begin() + static_cast<std::ptrdiff_t>(wav.dataOffset + wav.dataSize));
   o->count = std::clamp(entry.buffers, 1, kMaxBuffers);
   const std::uint32_t flags = kEffectBufferFlags | entry.extraFlags;
+  o->flags = flags;
   o->buffers[0] = makeFilledBuffer(*o, flags);  // left empty when it fails
   for (int i = 1; i < o->count; ++i) {
     snd::Buffer* b = nullptr;
@@ -204,11 +210,48 @@ int chooseBuffer(SoundObject& o, bool looping) {
   return o.current;
 }
 
+// Restores and refills buffer i when it was lost; false when that fails.
+bool restoreIfLost(SoundObject& o, int i) {
+  std::uint32_t status = 0;
+  if (o.buffers[i]->getStatus(&status) != host::kOk) status = 0;
+  if (!(status & snd::kStatusLost)) return true;
+  return o.buffers[i]->restore() == host::kOk && fill(o.buffers[i], o.samples);
+}
+
+// The buffer for a looping play at its own rate: one that no loop holds, else
+// a new voice sharing buffer 0's data; when the effect has all the voices it
+// may have, the round robin's choice (the loop then shares a buffer).
+int chooseVoice(SoundObject& o) {
+  for (int i = 0; i < o.count; ++i) {
+    if (!o.buffers[i] || o.loopCounts[i] != 0) continue;
+    if (!restoreIfLost(o, i)) return -1;
+    o.current = i;
+    return i;
+  }
+  if (o.count < kMaxVoices && o.buffers[0]) {
+    snd::Buffer* b = nullptr;
+    if (effects.device->duplicateBuffer(o.buffers[0], &b) != host::kOk) b = nullptr;
+    if (!b) {
+      // A fresh buffer: give it the effect's current level.
+      b = makeFilledBuffer(o, o.flags);
+      std::int32_t level = 0;
+      if (b && o.buffers[0]->getVolume(&level) == host::kOk) b->setVolume(level);
+    }
+    if (b) {
+      o.buffers[o.count] = b;
+      o.loopCounts[o.count] = 0;
+      o.current = o.count;
+      return o.count++;
+    }
+  }
+  return chooseBuffer(o, true);
+}
+
 int play(int id, std::uint32_t flags, bool setFrequency, std::uint32_t frequency) {
   SoundObject* o = object(id);
   if (!o) return -1;
   const bool looping = (flags & kEffectLoop) != 0;
-  const int i = chooseBuffer(*o, looping);
+  const int i = looping && setFrequency ? chooseVoice(*o) : chooseBuffer(*o, looping);
   if (i < 0) return -1;
   if (o->loopCounts[i] == 0) {
     if (setFrequency) o->buffers[i]->setFrequency(frequency);

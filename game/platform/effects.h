@@ -102,8 +102,15 @@ host::sound::Device* soundDevice();
 int playEffect(int id, std::uint32_t flags);
 
 // As playEffect, but sets the buffer's playback rate (samples per second)
-// first when the buffer is started.
+// first when the buffer is started. A looping play takes a buffer that no
+// other loop holds (one buffer plays at one rate), adding a voice that shares
+// the effect's data when all are held, so that several helicopters each keep
+// their own rotor pitch; only past 16 buffers do loops share one.
 int playEffectAt(int id, std::uint32_t flags, std::uint32_t frequency);
+
+// The playback rates the device accepts (0 would mean "the file's own rate").
+constexpr std::uint32_t kEffectMinFrequency = host::sound::kFrequencyMin;
+constexpr std::uint32_t kEffectMaxFrequency = host::sound::kFrequencyMax;
 
 // Sets the playback rate of one buffer of an effect (the helicopter's rotor).
 bool setEffectFrequency(int id, int bufferIndex, std::uint32_t frequency);

@@ -32,6 +32,13 @@ class EffectsSink : public SoundSink {
  public:
   int Play(int id, std::uint32_t flags) override { return playEffect(id, flags); }
   void Stop(int id) override { stopEffect(id); }
+  int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) override {
+    return playEffectAt(id, flags, frequency);
+  }
+  bool SetFrequency(int id, int buffer, std::uint32_t frequency) override {
+    return setEffectFrequency(id, buffer, frequency);
+  }
+  void StopBuffer(int id, int buffer) override { stopEffectBuffer(id, buffer); }
 };
 EffectsSink effectsSink;
 
@@ -191,6 +198,12 @@ void World::Register(GameObject* object) {
   object->next = head;
   if (head) head->prev = object;
   head = object;
+}
+
+ObjectHandle World::Adopt(GameObject* object) {
+  if (!object) return {};
+  Register(object);
+  return object->Handle();
 }
 
 void World::Unlink(GameObject* object) {

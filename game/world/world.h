@@ -30,6 +30,14 @@ class SoundSink {
   virtual int Play(int id, std::uint32_t flags) = 0;
   // Releases one play/hold of the effect.
   virtual void Stop(int id) = 0;
+  // Plays effect `id` at `frequency` samples per second (the rotor loops):
+  // a looping play gets a buffer of its own, so that its pitch can be set
+  // apart from every other loop of the effect. The buffer index or -1.
+  virtual int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) = 0;
+  // Sets the playback rate of one buffer a PlayAt returned; false when refused.
+  virtual bool SetFrequency(int id, int buffer, std::uint32_t frequency) = 0;
+  // Releases the hold of one buffer a PlayAt returned.
+  virtual void StopBuffer(int id, int buffer) = 0;
 };
 
 struct WorldServices {
@@ -100,6 +108,10 @@ class World {
   void InsertObject(GameObject* object);
   // One placement in one cell (nothing when a unique object is already there).
   void InsertIntoCell(GameObject* object, std::int32_t col, std::int32_t row);
+  // Registers an object before it is inserted (world, handle, list), so that
+  // objects a factory makes together can refer to each other by handle;
+  // InsertObject places it later. The world owns it from here on.
+  ObjectHandle Adopt(GameObject* object);
   // Removes a unique object's placements (all cells it was placed in).
   void RemoveObject(GameObject* object);
   // Removes the object's placements at exactly (x, y) from the cells its image covers there.
@@ -169,6 +181,16 @@ class World {
   }
   void StopSound(int id) {
     if (services_.sound) services_.sound->Stop(id);
+  }
+  int PlaySoundAt(int id, std::uint32_t flags, std::uint32_t frequency) {
+    return services_.sound ? services_.sound->PlayAt(id, flags, frequency) : -1;
+  }
+  // A buffer of -1 (a play that failed) is never passed on.
+  bool SetSoundFrequency(int id, int buffer, std::uint32_t frequency) {
+    return services_.sound && buffer >= 0 ? services_.sound->SetFrequency(id, buffer, frequency) : false;
+  }
+  void StopSoundBuffer(int id, int buffer) {
+    if (services_.sound && buffer >= 0) services_.sound->StopBuffer(id, buffer);
   }
   std::uint32_t Ticks() const { return services_.ticks ? services_.ticks() : 0; }
   Surface* Sheet() const { return services_.sheet; }

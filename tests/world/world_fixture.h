@@ -32,6 +32,14 @@ struct SoundEvent {
   bool play;  // false: stop
   int id;
   std::uint32_t flags;
+  int buffer = -1;              // plays at a frequency and buffer stops: the buffer
+  std::uint32_t frequency = 0;  // plays at a frequency: the rate asked for
+};
+// A rate set on one buffer.
+struct FrequencyEvent {
+  int id;
+  int buffer;
+  std::uint32_t frequency;
 };
 class SoundLog : public SoundSink {
  public:
@@ -40,6 +48,18 @@ class SoundLog : public SoundSink {
     return 0;
   }
   void Stop(int id) override { events.push_back({false, id, 0}); }
+  // Each play at a frequency gets the next buffer (0, 1, 2, ...), or
+  // `failPlayAt`'s -1 to stand for a play that failed.
+  int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) override {
+    const int buffer = failPlayAt ? -1 : nextBuffer++;
+    events.push_back({true, id, flags, buffer, frequency});
+    return buffer;
+  }
+  bool SetFrequency(int id, int buffer, std::uint32_t frequency) override {
+    frequencies.push_back({id, buffer, frequency});
+    return true;
+  }
+  void StopBuffer(int id, int buffer) override { events.push_back({false, id, 0, buffer}); }
   // Plays of an effect (with any flags / exactly these flags), its stops, all plays.
   int Count(int id) const {
     int n = 0;
@@ -61,7 +81,17 @@ class SoundLog : public SoundSink {
     for (const SoundEvent& e : events) n += e.play;
     return n;
   }
+  // The rates set on one buffer of an effect, in order.
+  std::vector<std::uint32_t> FrequenciesOf(int id, int buffer) const {
+    std::vector<std::uint32_t> out;
+    for (const FrequencyEvent& f : frequencies)
+      if (f.id == id && f.buffer == buffer) out.push_back(f.frequency);
+    return out;
+  }
   std::vector<SoundEvent> events;
+  std::vector<FrequencyEvent> frequencies;
+  bool failPlayAt = false;
+  int nextBuffer = 0;
 };
 
 // A clock the test moves by hand, and a fixed random sequence.
