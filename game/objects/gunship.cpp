@@ -80,6 +80,7 @@ void GOGunShip::Mount(GOTurret& front, GOTurret& rear) {
   };
   for (const Side& side : {Side{front, c}, Side{rear, c + kPi}}) {
     side.turret.layer = kTurretLayer;
+    side.turret.carried = true;
     side.turret.SetFacing(side.angle);
     side.turret.SetArc(side.angle - kTurretHalfArc, side.angle + kTurretHalfArc);
     side.turret.MoveExact(exactX + 1 + kTurretDistPx * std::cos(side.angle),

@@ -246,7 +246,7 @@ void GOTurret::Destroy() {
   }
   createAt(w, 1106, x, y, -1, -1);
   createAt(w, 1110, x, y + 8, 25, 50);
-  if (kind.wreckId) createAt(w, kind.wreckId, x, y + 10, -1, -1);
+  if (kind.wreckId && !carried) createAt(w, kind.wreckId, x, y + 10, -1, -1);
 }
 
 void GOTurret::UpdateFrame() {

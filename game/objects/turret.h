@@ -151,6 +151,9 @@ class GOTurret : public GOMoving {
   }
 
   const TurretKind& kind;
+  // Riding on a gunship: destroyed, it leaves no wreck piece (that would lie
+  // under the deck and stop the ship for good).
+  bool carried = false;
   double facing = 0;
   double traverseRate = 0;
   double arcMin = 0, arcMax = 2 * 3.14159265358979323846;

@@ -289,6 +289,41 @@ TEST_F(Effects, FrequencyOfAPlayAndOfOneBuffer) {
   EXPECT_EQ(mix(1)[0], 0);
 }
 
+TEST_F(Effects, EachLoopingPlayAtARateKeepsABufferOfItsOwnBeyondTheEffectsBufferCount) {
+  // A rising four-value sound: at twice the rate the output climbs two steps
+  // a frame, at half the rate half a step.
+  std::vector<std::uint8_t> pcm(4 * 2);
+  const std::int16_t values[4] = {1000, 2000, 3000, 4000};
+  std::memcpy(pcm.data(), values, 8);
+  writeFile("wav/HeliLoop.wav", wav(1, 44100, 16, pcm));
+  start();
+  // Three rotors on an effect of two buffers: three buffers.
+  EXPECT_EQ(playEffectAt(SfxHeliLoop, kEffectLoop, 44100), 0);
+  EXPECT_EQ(playEffectAt(SfxHeliLoop, kEffectLoop, 44100), 1);
+  EXPECT_EQ(playEffectAt(SfxHeliLoop, kEffectLoop, 88200), 2);
+  EXPECT_TRUE(setEffectFrequency(SfxHeliLoop, 0, 22050));
+  // Only the third left: still at its own rate (the others' changes never reached it).
+  stopEffectBuffer(SfxHeliLoop, 0);
+  stopEffectBuffer(SfxHeliLoop, 1);
+  std::vector<std::int16_t> out = mix(2);
+  EXPECT_EQ(out[1] - out[0], 2000) << out[0] << " " << out[1];
+  // The first alone, at the rate it was given.
+  stopEffectBuffer(SfxHeliLoop, 2);
+  EXPECT_EQ(playEffectAt(SfxHeliLoop, kEffectLoop, 22050), 0) << "a free buffer is taken again";
+  out = mix(3);
+  EXPECT_EQ(out[1] - out[0], 500) << "half a step of the sound a frame";
+  EXPECT_EQ(out[2] - out[1], 500);
+  // Pause and resume take the added buffer along like the table's own.
+  EXPECT_EQ(playEffectAt(SfxHeliLoop, kEffectLoop, 44100), 1);
+  EXPECT_EQ(playEffectAt(SfxHeliLoop, kEffectLoop, 44100), 2);
+  pauseAllEffects();
+  EXPECT_EQ(mix(1)[0], 0);
+  resumeLoopingEffects();
+  EXPECT_NE(mix(1)[0], 0);
+  stopAllEffects();
+  EXPECT_EQ(mix(1)[0], 0);
+}
+
 TEST_F(Effects, ALostBufferIsRestoredAndRefilledOnItsNextPlay) {
   start();
   device->loseAllBuffers();
