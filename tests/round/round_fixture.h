@@ -59,6 +59,14 @@ struct CountingSink : SoundSink {
     ++stops[id];
     if (holds[id] > 0) --holds[id];
   }
+  // Loops at their own rate count like other plays; each gets its own buffer.
+  int PlayAt(int id, std::uint32_t flags, std::uint32_t) override {
+    Play(id, flags);
+    return nextBuffer++;
+  }
+  bool SetFrequency(int, int, std::uint32_t) override { return true; }
+  void StopBuffer(int id, int) override { Stop(id); }
+  int nextBuffer = 0;
 };
 
 // A patterned 800 x 2400 sheet (every pixel differs from its neighbours).
