@@ -163,3 +163,24 @@ TEST(TimerThread, PeriodRequestsPairUp) {
   EXPECT_EQ(timer::periodRequests(), before);
   EXPECT_EQ(timer::beginPeriod(0), E_INVALIDARG);
 }
+
+TEST_F(ManualTimers, SetPeriodFromInsideItsOwnCallbackMovesTheNextTickAndKeepsTheNewRate) {
+  std::vector<std::uint64_t> at;
+  timer::TimerId id = 0;
+  id = timer::start(
+      20,
+      [&](timer::TimerId self) {
+        at.push_back(clock.nowMs());
+        if (at.size() == 2) EXPECT_TRUE(timer::setPeriod(self, 16));
+      },
+      timer::Kind::Periodic);
+  advance(100);
+  // 1020, 1040 (changes to 16), then 1056, 1072, 1088.
+  EXPECT_EQ(at, (std::vector<std::uint64_t>{1020, 1040, 1056, 1072, 1088}));
+  EXPECT_FALSE(timer::setPeriod(id, 0));
+  EXPECT_TRUE(timer::kill(id));
+  EXPECT_FALSE(timer::setPeriod(id, 10));
+  auto once = timer::start(5, [](timer::TimerId) {}, timer::Kind::OneShot);
+  EXPECT_FALSE(timer::setPeriod(once, 10));
+  timer::kill(once);
+}

@@ -35,6 +35,12 @@ TimerId start(std::uint32_t delayMs, Callback callback, Kind kind);
 // fired has ended).
 bool kill(TimerId id);
 
+// Changes the period of a periodic timer in place: the tick already due moves
+// by the difference, later ticks follow the new period. May be called from
+// inside any callback (a tracker changes its tempo from its own tick). False
+// for an unknown id, a one-shot timer or a period of 0.
+bool setPeriod(TimerId id, std::uint32_t periodMs);
+
 // The timer-resolution requests that bracket periodic timers. Counted, so
 // that tests can check they pair up; the timer thread always runs at 1 ms.
 Status beginPeriod(std::uint32_t periodMs);

@@ -160,6 +160,20 @@ bool kill(TimerId id) {
   return existed;
 }
 
+bool setPeriod(TimerId id, std::uint32_t periodMs) {
+  if (periodMs == 0) return false;
+  Service& s = service();
+  std::lock_guard lock(s.m);
+  auto it = s.timers.find(id);
+  if (it == s.timers.end() || it->second.kind != Kind::Periodic) return false;
+  Timer& t = it->second;
+  // dueMs is the next tick (already advanced past a running callback's own).
+  t.dueMs = t.dueMs - t.periodMs + periodMs;
+  t.periodMs = periodMs;
+  s.wake.notify_all();
+  return true;
+}
+
 Status beginPeriod(std::uint32_t periodMs) {
   if (periodMs == 0) return E_INVALIDARG;
   service().periods.fetch_add(1);
