@@ -245,8 +245,12 @@ void Player::setPanPower(float power) {
 bool Player::seekPosition(std::uint16_t position) {
   std::lock_guard lock(m_);
   if (position >= song_.orders.size()) return false;
-  position_ = position;
-  jump_.pending = false;
+  // The row carries on in the new pattern (within its rows) from the next row.
+  if (rowStarted_) {
+    jump_ = Jump{true, position, row_ + 1};
+  } else {
+    position_ = position;
+  }
   return true;
 }
 
