@@ -157,17 +157,6 @@ TEST(Library, KillFreesAStreamThatWasNeverInitialised) {
   }
 }
 
-TEST(Library, TrackerStreamsRefuseInThisVersion) {
-  Rig rig;
-  auto* m = static_cast<MODSTREAM1*>(rig.kx->GetStreamInterface(KX_STREAM_MOD));
-  m->Mode = KX_MODE_DEVICE;
-  EXPECT_EQ(m->Initialize(), 0);
-  EXPECT_EQ(rig.lastError(), KX_ERR_INVALID_PARAMETER);
-  EXPECT_EQ(m->Play(), 0);
-  EXPECT_EQ(rig.lastError(), KX_ERR_NOT_INITIALIZED);
-  m->Kill();
-}
-
 TEST(Library, InvalidFieldsAreRefused) {
   Rig rig;
   auto pcm = stereoPattern(100);

@@ -171,7 +171,9 @@ TEST_F(ManualTimers, SetPeriodFromInsideItsOwnCallbackMovesTheNextTickAndKeepsTh
       20,
       [&](timer::TimerId self) {
         at.push_back(clock.nowMs());
-        if (at.size() == 2) EXPECT_TRUE(timer::setPeriod(self, 16));
+        if (at.size() == 2) {
+          EXPECT_TRUE(timer::setPeriod(self, 16));
+        }
       },
       timer::Kind::Periodic);
   advance(100);

@@ -1,0 +1,13 @@
+// Feeds arbitrary bytes to the MOD loader; whatever it accepts must be a
+// bounded song.
+#include <cstddef>
+#include <cstdint>
+
+#include "../song_checks.h"
+#include "tracker/loaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kx::tracker::Song song;
+  if (kx::tracker::loadMod(data, size, song)) checkSong(song);
+  return 0;
+}
