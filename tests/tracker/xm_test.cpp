@@ -113,7 +113,7 @@ TEST(XmEnvelope, VolumeEnvelopeHoldsAtSustainThenKeyOffReleasesItAndFadesOut) {
   w.cell(0, 0, 0, 49, 1);
   w.cell(0, 1, 0, 97, 0);  // key-off
   Stage stage(w.bytes(), true);
-  const double envelope[10] = {64, 56, 48, 40, 32, 32, 32, 24, 16, 8};
+  const double envelope[10] = {64, 56, 48, 40, 32, 32, 24, 16, 8, 0};
   const double fade[10] = {1, 1, 1, 1, 1, 1, 57344, 49152, 40960, 32768};
   for (int t = 0; t < 10; ++t) {
     stage.tick();

@@ -298,9 +298,13 @@ void Player::onTimer() {
   std::lock_guard lock(m_);
   if (!playing_) return;
   accumulator_ -= periodMs_;
-  if (accumulator_ > 0.0) return;
-  tick();
-  accumulator_ += exactTickMs_;
+  // At a steady tempo this runs at most one tick. After a change from a slow
+  // tempo to a fast one the ticks owed by the slow one's coarser timer are
+  // caught up at once instead of trailing behind for many rows.
+  for (int due = 0; accumulator_ <= 0.0 && due < 4 && playing_; ++due) {
+    tick();
+    accumulator_ += exactTickMs_;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -393,6 +397,7 @@ void Player::notify(const Cell& cell) {
 }
 
 void Player::processRow() {
+  ++rowsRead_;
   const Pattern& p = patternAt(position_);
   const int row = std::min<int>(row_, p.rows - 1);
   newSpeed_ = newTempo_ = 0;
@@ -456,6 +461,7 @@ void Player::channelRow(int c, const Cell& cell) {
       s.fadeout = 65536;
       s.envelopePan = 128;
       s.volumeEnvelopePos = s.panEnvelopePos = 0;
+      s.envelopeStarted = false;
       s.keyOff = false;
     }
   }
@@ -691,8 +697,11 @@ void Player::tickEffects(ChannelState& s) {
       s.period = std::max(s.period - s.portaTone, s.targetPeriod);
     }
   };
+  // The depth scales the wave's magnitude, so that the swing is the same
+  // on both sides of the base.
+  auto scaled = [](int depth, int w, int shift) { return w < 0 ? -((depth * -w) >> shift) : (depth * w) >> shift; };
   auto vibrato = [&] {
-    s.vibratoDelta = ((s.vibratoDepth * wave(s.vibratoWave, s.vibratoPosition)) >> 7) * 4;
+    s.vibratoDelta = scaled(s.vibratoDepth, wave(s.vibratoWave, s.vibratoPosition), 7) * 4;
     s.vibratoPosition += s.vibratoSpeed;
   };
   if (s.volumeColumnSlide) slideVolume(s.volumeColumnSlide);
@@ -726,7 +735,7 @@ void Player::tickEffects(ChannelState& s) {
       slideVolume(s.volumeSlide);
       break;
     case 0x7:
-      s.tremoloDelta = (s.tremoloDepth * wave(s.tremoloWave, s.tremoloPosition)) >> 6;
+      s.tremoloDelta = scaled(s.tremoloDepth, wave(s.tremoloWave, s.tremoloPosition), 6);
       s.tremoloPosition += s.tremoloSpeed;
       break;
     case 0xA:
@@ -750,10 +759,15 @@ int envelopeValue(const Envelope& e, std::uint32_t pos) {
   return y0 + (y1 - y0) * (static_cast<int>(pos) - x0) / (x1 - x0);
 }
 
+// Moves an envelope on by one tick: held at the sustain point while the key
+// is down; at the loop's end back to its start, except that a loop whose end
+// is the sustain point lets go once the key is released.
 void advanceEnvelope(const Envelope& e, std::uint32_t& pos, bool keyOff) {
-  if ((e.type & Envelope::kSustain) && !keyOff && pos == e.x[e.sustain]) return;
+  const bool sustain = (e.type & Envelope::kSustain) != 0;
+  if (sustain && !keyOff && pos == e.x[e.sustain]) return;
   ++pos;
-  if ((e.type & Envelope::kLoop) && pos >= e.x[e.loopEnd]) pos = e.x[e.loopStart];
+  const bool released = sustain && keyOff && e.sustain == e.loopEnd;
+  if ((e.type & Envelope::kLoop) && !released && pos >= e.x[e.loopEnd]) pos = e.x[e.loopStart];
   pos = std::min<std::uint32_t>(pos, e.x[e.count - 1u]);
 }
 
@@ -762,16 +776,20 @@ void advanceEnvelope(const Envelope& e, std::uint32_t& pos, bool keyOff) {
 void Player::envelopes(ChannelState& s) {
   if (s.instrument < 0 || song_.mode == FreqMode::Mod) return;
   const Instrument& ins = song_.instruments[static_cast<std::size_t>(s.instrument)];
+  // Each tick moves the envelopes on and then reads them; a note's first
+  // tick reads their first point.
+  const bool advance = s.envelopeStarted;
+  s.envelopeStarted = true;
   const Envelope& ve = ins.volumeEnvelope;
   if (ve.on()) {
+    if (advance) advanceEnvelope(ve, s.volumeEnvelopePos, s.keyOff);
     s.envelopeVolume = envelopeValue(ve, s.volumeEnvelopePos);
-    advanceEnvelope(ve, s.volumeEnvelopePos, s.keyOff);
   }
   if (s.keyOff) s.fadeout = ve.on() ? std::max(s.fadeout - 2 * ins.fadeout, 0) : 0;
   const Envelope& pe = ins.panningEnvelope;
   if (pe.on()) {
+    if (advance) advanceEnvelope(pe, s.panEnvelopePos, s.keyOff);
     s.envelopePan = 4 * envelopeValue(pe, s.panEnvelopePos);
-    advanceEnvelope(pe, s.panEnvelopePos, s.keyOff);
   }
 }
 
@@ -815,7 +833,11 @@ void Player::updateVoice(int c, ChannelState& s) {
           : 1;
 
   if (s.trigger) {
-    if (tick_ < s.delayTick || s.cut) return;
+    if (tick_ < s.delayTick || s.cut) {
+      // A delayed note: the channel is silent until it starts.
+      if (snd::Buffer* previous = voice(c)) previous->stop();
+      return;
+    }
     std::uint32_t offset = 0;
     if (s.effect == 0x9) {
       offset = std::min(s.sampleOffset, frames ? frames - 1 : 0);

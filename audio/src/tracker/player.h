@@ -59,6 +59,7 @@ struct ChannelState {
   int fadeout = 65536;
   int envelopePan = 128;
   std::uint32_t volumeEnvelopePos = 0, panEnvelopePos = 0;
+  bool envelopeStarted = false;  // the envelopes have been read since the instrument was set
   bool keyOff = false;
   bool cut = false;
   int cutTick = 0;    // tick of the row at which the voice is cut (0: none)
@@ -128,6 +129,8 @@ class Player {
   std::uint32_t timerPeriodMs() const { return periodMs_; }
   double exactTickMs() const { return exactTickMs_; }
   std::uint64_t ticks() const { return tickCount_; }
+  // Rows read so far (a row held by a pattern delay counts once).
+  std::uint64_t rowsRead() const { return rowsRead_; }
 
  private:
   struct Jump {
@@ -181,6 +184,7 @@ class Player {
   float masterVolume_ = 1.0f;
   float panPower_ = 0.5f;
   std::uint64_t tickCount_ = 0;
+  std::uint64_t rowsRead_ = 0;
 };
 
 }  // namespace kx::tracker
