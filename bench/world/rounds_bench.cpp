@@ -29,6 +29,8 @@
 #include "objects/weapon.h"
 #include "round_fixture.h"
 
+using namespace bv;
+
 namespace {
 
 constexpr std::uint32_t kFrameMs = 16;

@@ -9,6 +9,8 @@
 #include "../../tools/mapc/mapformat.h"
 #include "world/world.h"
 
+using namespace bv;
+
 namespace {
 
 std::unique_ptr<World> makeWorld(std::int32_t cols, std::int32_t rows,

@@ -6,6 +6,8 @@
 
 #include "world/world.h"
 
+using namespace bv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::unique_ptr<host::video::Surface> sheet = [] {
     auto s = std::make_unique<host::video::Surface>(800, 2200, 16);

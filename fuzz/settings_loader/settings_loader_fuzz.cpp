@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/settings.h"
+#include "core/settings.h"
+
+using namespace bv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Settings s;

@@ -9,6 +9,8 @@
 #include "source.h"
 #include "wavfile.h"
 
+using namespace bv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kx::ByteSource source;
   source.openMemory(data, static_cast<std::uint32_t>(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size));

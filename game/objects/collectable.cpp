@@ -7,6 +7,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr std::int32_t kFirstEffectId = 1120;
 constexpr std::int32_t kWeaponTypeBase = 1310;
@@ -142,3 +144,5 @@ void RegisterCollectableObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

@@ -10,6 +10,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFirstCrateId = 1311, kLastCrateId = 1322;
 inline constexpr std::int32_t kFirstPowerUpId = 1350, kLastPowerUpId = 1352;
 inline constexpr std::int32_t kFirstMultiplierId = 1340, kLastMultiplierId = 1346;
@@ -65,3 +67,5 @@ std::int32_t MultiplierFactor(std::int32_t typeId);
 // Registers type ids 1311-1322, 1350-1352 and 1340-1346 with the object
 // factory (once per process).
 void RegisterCollectableObjects();
+
+}  // namespace bv

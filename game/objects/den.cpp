@@ -7,6 +7,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 // Facing straight down, out of the den's mouth.
 constexpr double kFacingDown = 4.71238898;
@@ -112,3 +114,5 @@ void RegisterDenObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

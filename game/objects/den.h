@@ -12,6 +12,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kWolfsDenTypeId = 749;
 
 class GOWolfsDen : public GameObject {
@@ -38,3 +40,5 @@ class GOWolfsDen : public GameObject {
 
 // Registers type id 749 with the object factory (once per process).
 void RegisterDenObjects();
+
+}  // namespace bv

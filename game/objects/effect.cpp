@@ -5,10 +5,12 @@
 #include <limits>
 #include <vector>
 
+#include "objects/player.h"
 #include "platform/effects.h"
 #include "world/factory.h"
-#include "world/player.h"
 #include "world/world.h"
+
+namespace bv {
 
 namespace {
 
@@ -146,3 +148,5 @@ void RegisterEffectObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

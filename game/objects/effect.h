@@ -9,6 +9,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFirstEffectId = 1120, kLastEffectId = 1122;
 // How long an effect lasts before any multiplier.
 inline constexpr std::int32_t kEffectDurationMs = 15000;
@@ -53,3 +55,5 @@ class GOEffect : public GOMoving {
 
 // Registers type ids 1120-1122 with the object factory (once per process).
 void RegisterEffectObjects();
+
+}  // namespace bv

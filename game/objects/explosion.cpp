@@ -8,6 +8,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 // Which sound an explosion makes when it appears.
@@ -151,3 +153,5 @@ void RegisterExplosionObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

@@ -9,6 +9,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFirstExplosionId = 1100, kLastExplosionId = 1109;
 
 class GOExplosion : public GameObject {
@@ -46,3 +48,5 @@ class GOExplosion : public GameObject {
 
 // Registers type ids 1100-1109 with the object factory (once per process).
 void RegisterExplosionObjects();
+
+}  // namespace bv

@@ -7,6 +7,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr std::int32_t kFireballId = 1208;
 constexpr double kTwoPi = 2 * 3.14159265358979323846;
@@ -93,3 +95,5 @@ void RegisterFBSourceObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

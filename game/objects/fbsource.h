@@ -8,6 +8,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFBSourceTypeId = 705;
 
 class GOFBSource : public GameObject {
@@ -34,3 +36,5 @@ class GOFBSource : public GameObject {
 
 // Registers type id 705 with the object factory (once per process).
 void RegisterFBSourceObjects();
+
+}  // namespace bv

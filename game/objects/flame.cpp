@@ -8,6 +8,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 struct FlameKind {
@@ -141,3 +143,5 @@ void RegisterFlameObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

@@ -9,6 +9,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kLargeFlameId = 1110, kSmallFlameId = 1111;
 inline constexpr std::int32_t kFlameDurationMs = 15000;
 // A flame sets each cell of the 3 x 3 block around it alight with a chance
@@ -54,3 +56,5 @@ class GOFlame : public GOMoving {
 
 // Registers type ids 1110-1111 with the object factory (once per process).
 void RegisterFlameObjects();
+
+}  // namespace bv

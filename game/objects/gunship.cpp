@@ -9,6 +9,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846, kTwoPi = 2 * kPi;
@@ -98,8 +100,10 @@ void GOGunShip::Update() {
   Move(course, world->step * speed, 0, 0);
 
   // The tile under the stern: tell it once when the ship enters its cell.
-  const std::int32_t cx = CellOf(static_cast<std::int32_t>(std::trunc(x - kTouchBehindPx * std::cos(course))));
-  const std::int32_t cy = CellOf(static_cast<std::int32_t>(std::trunc(y + kTouchBehindPx * std::sin(course))));
+  const std::int32_t cx =
+      CellOf(static_cast<std::int32_t>(std::trunc(x - kTouchBehindPx * std::cos(course))));
+  const std::int32_t cy =
+      CellOf(static_cast<std::int32_t>(std::trunc(y + kTouchBehindPx * std::sin(course))));
   if (cx != lastCellX || cy != lastCellY) {
     lastCellX = cx;
     lastCellY = cy;
@@ -186,3 +190,5 @@ void RegisterGunShipObjects() {
   }();
   (void)registered;
 }
+
+}  // namespace bv

@@ -11,6 +11,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFirstGunShipId = 710, kLastGunShipId = 717;
 
 class GOTurret;
@@ -47,3 +49,5 @@ class GOGunShip : public GOMoving {
 
 // Registers type ids 710-717 with the object factory (once per process).
 void RegisterGunShipObjects();
+
+}  // namespace bv

@@ -10,6 +10,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846, kTwoPi = 2 * kPi;
@@ -259,7 +261,8 @@ void GOHeli::SetRotorPitch() {
   // The device refuses rates below its minimum (and 0 would mean the file's
   // own rate), which the first few frames of the spin-up would ask for.
   const auto hz = static_cast<std::uint32_t>(std::trunc(kRotorTopHz * rotorSpeed / kMaxRotorSpeed));
-  world->SetSoundFrequency(SfxHeliLoop, loopChannel, std::clamp(hz, kEffectMinFrequency, kEffectMaxFrequency));
+  world->SetSoundFrequency(SfxHeliLoop, loopChannel,
+                           std::clamp(hz, kEffectMinFrequency, kEffectMaxFrequency));
 }
 
 void GOHeli::ShootDown() {
@@ -297,8 +300,8 @@ void GOHeli::Draw(std::int32_t offsetX, std::int32_t offsetY) {
   rotor->DrawAt(x, y, offsetX, offsetY);
 }
 
-void GOHeli::DrawScaled(std::int32_t px, std::int32_t py, std::int32_t offsetX, std::int32_t offsetY, double s,
-                        Surface* targetSurface) {
+void GOHeli::DrawScaled(std::int32_t px, std::int32_t py, std::int32_t offsetX, std::int32_t offsetY,
+                        double s, Surface* targetSurface) {
   GOMoving::DrawScaled(px, py, offsetX, offsetY, s, targetSurface);
   if (!rotor) return;
   rotor->frame = rotorFrame;
@@ -310,8 +313,8 @@ void GOHeli::SetSurface(Surface* source) {
   if (rotor) rotor->SetSurface(source);
 }
 
-void GOHeli::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b, std::int32_t c,
-                           std::int32_t d) {
+void GOHeli::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b,
+                           std::int32_t c, std::int32_t d) {
   if (sender == this || !alive) return;
   switch (id) {
     case MsgLineHit:
@@ -458,3 +461,5 @@ void RegisterHeliObjects() {
   }();
   (void)registered;
 }
+
+}  // namespace bv

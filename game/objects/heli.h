@@ -19,6 +19,8 @@
 #include "objects/weapon.h"
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kHeliTypeId = 720, kHeliShadowTypeId = 721, kHelipadTypeId = 862;
 
 class GOHeli : public GOMoving {
@@ -127,3 +129,5 @@ class GOHelipad : public GameObject {
 
 // Registers type ids 720, 721 and 862 with the object factory (once per process).
 void RegisterHeliObjects();
+
+}  // namespace bv

@@ -9,6 +9,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 constexpr double kPi = 3.14159265, kHalfPi = 1.57079633;
@@ -162,3 +164,5 @@ void RegisterJetObjects() {
   }();
   (void)registered;
 }
+
+}  // namespace bv

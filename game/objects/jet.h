@@ -8,8 +8,21 @@
 #include <cstdint>
 
 #include "objects/weapon.h"
-#include "world/game_control.h"
 #include "world/moving.h"
+
+namespace bv {
+
+// Type ids of the jet and its shadow.
+inline constexpr std::int32_t kJetTypeId = 722, kJetShadowTypeId = 723;
+
+// What the creator of an air-strike jet (the air-strike weapon, the running-out
+// clock of the game screen) asks of it: which side it starts from, whom it
+// hunts and its shadow. The jet classes implement it.
+class StrikeAircraft {
+ public:
+  virtual ~StrikeAircraft() = default;
+  virtual void Aim(bool fromRight, ObjectHandle target, GameObject* shadow) = 0;
+};
 
 class GOF16 : public GOMoving, public StrikeAircraft {
  public:
@@ -49,3 +62,5 @@ class GOF16Shadow : public GOMoving {
 
 // Registers type ids 722 and 723 with the object factory (once per process).
 void RegisterJetObjects();
+
+}  // namespace bv

@@ -6,6 +6,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr std::int32_t kMineFrames = 8;
 constexpr std::int32_t kMineStartFrame = 2;
@@ -125,3 +127,5 @@ void RegisterMineObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

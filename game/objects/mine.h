@@ -9,6 +9,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kLaidMineId = 1300, kBarrelId = 1301;
 
 class GOMine : public GOMoving {
@@ -41,3 +43,5 @@ std::int32_t MineGroundFrame(std::int32_t groundTypeId);
 
 // Registers type ids 1300-1301 with the object factory (once per process).
 void RegisterMineObjects();
+
+}  // namespace bv

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "frame/log.h"
+#include "core/log.h"
+#include "objects/player.h"
 #include "objects/turret.h"
 #include "objects/weapon.h"
 #include "platform/effects.h"
 #include "world/factory.h"
-#include "world/player.h"
+
+namespace bv {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -298,3 +300,5 @@ void RegisterMonsterObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

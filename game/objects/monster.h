@@ -21,6 +21,8 @@
 #include "world/moving.h"
 #include "world/world.h"
 
+namespace bv {
+
 class WeaponSet;
 class Weapon;
 
@@ -90,3 +92,5 @@ class GOMonsu : public GOMoving {
 
 // Registers type id 750 with the object factory (once per process).
 void RegisterMonsterObjects();
+
+}  // namespace bv

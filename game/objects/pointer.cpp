@@ -6,6 +6,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::int32_t kPulsePeriodMs = 600;
@@ -64,3 +66,5 @@ void RegisterPointerObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

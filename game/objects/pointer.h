@@ -7,6 +7,11 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
+// Type id of the pointer at player 0; the pointer at player k is this + k.
+inline constexpr std::int32_t kPointerTypeId = 810;
+
 class GOPointer : public GOMoving {
  public:
   // The arrow pointing at player `pointeeNumber` (type id 810 + that number).
@@ -23,3 +28,5 @@ class GOPointer : public GOMoving {
 
 // Registers type ids 810-813 with the object factory (once per process).
 void RegisterPointerObjects();
+
+}  // namespace bv

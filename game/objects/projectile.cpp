@@ -9,6 +9,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 // The angle constants the projectile rules are written with.
@@ -291,3 +293,5 @@ void RegisterProjectileObjects() {
   }();
   (void)registered;
 }
+
+}  // namespace bv

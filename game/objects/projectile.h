@@ -8,6 +8,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFirstProjectileId = 1200, kLastProjectileId = 1209;
 
 class GOProjectile : public GOMoving {
@@ -52,3 +54,5 @@ GOProjectile* LaunchProjectile(World& world, std::int32_t typeId, double x, doub
 
 // Registers type ids 1200-1209 with the object factory (once per process).
 void RegisterProjectileObjects();
+
+}  // namespace bv

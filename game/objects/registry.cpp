@@ -11,11 +11,13 @@
 #include "objects/jet.h"
 #include "objects/mine.h"
 #include "objects/monster.h"
+#include "objects/player.h"
 #include "objects/pointer.h"
 #include "objects/projectile.h"
 #include "objects/timebomb.h"
 #include "objects/turret.h"
-#include "world/player.h"
+
+namespace bv {
 
 void RegisterObjectClasses() {
   static const bool registered = [] {
@@ -39,3 +41,5 @@ void RegisterObjectClasses() {
   }();
   (void)registered;
 }
+
+}  // namespace bv

@@ -3,4 +3,8 @@
 // process is enough, repeated calls do nothing).
 #pragma once
 
+namespace bv {
+
 void RegisterObjectClasses();
+
+}  // namespace bv

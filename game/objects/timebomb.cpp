@@ -10,6 +10,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr std::int32_t kShardDistance = 30;
 constexpr std::int32_t kShortFuseMs = 100;
@@ -107,3 +109,5 @@ void RegisterTimeBombObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

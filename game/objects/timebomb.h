@@ -9,6 +9,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kTimeBombId = 1302;
 // Kind of the shards and how many of them a bomb bursts into.
 inline constexpr std::int32_t kBombShardId = 1209;
@@ -37,3 +39,5 @@ class GOTimeBomb : public GOMoving {
 
 // Registers type id 1302 with the object factory (once per process).
 void RegisterTimeBombObjects();
+
+}  // namespace bv

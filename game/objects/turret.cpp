@@ -10,6 +10,8 @@
 #include "world/terrain.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr double kPi = 3.14159265;
 constexpr double kTwoPi = 2 * 3.14159265358979323846;
@@ -342,3 +344,5 @@ void RegisterTurretObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

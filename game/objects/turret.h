@@ -18,6 +18,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 class WeaponSet;
 class Weapon;
 
@@ -182,3 +184,5 @@ class GOTurret : public GOMoving {
 
 // Registers type ids 701-704 with the object factory (once per process).
 void RegisterTurretObjects();
+
+}  // namespace bv

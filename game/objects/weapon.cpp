@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "core/settings.h"
+#include "objects/jet.h"
+#include "objects/player.h"
 #include "objects/projectile.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "world/factory.h"
-#include "world/game_control.h"
-#include "world/player.h"
 #include "world/world.h"
+
+namespace bv {
 
 namespace {
 
@@ -499,3 +501,5 @@ GameObject* LaunchStrikeJet(World& world, const GameObject& target, ObjectHandle
   if (auto* aircraft = dynamic_cast<StrikeAircraft*>(jet)) aircraft->Aim(fromRight, target.Handle(), shadow);
   return jet;
 }
+
+}  // namespace bv

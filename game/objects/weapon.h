@@ -13,6 +13,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 class WeaponSet;
 class World;
 
@@ -117,3 +119,5 @@ class WeaponSet {
 // The jet and its shadow are inserted; returns the jet, or null when the
 // factory makes none.
 GameObject* LaunchStrikeJet(World& world, const GameObject& target, ObjectHandle owner);
+
+}  // namespace bv

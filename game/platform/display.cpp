@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "frame/control.h"
+namespace bv {
 
 DisplayState display;
 
@@ -86,7 +86,7 @@ bool applyDisplayMode(int32_t width, int32_t height, int32_t depth) {
   const bool depthChanged = chosen.depth != display.depth;
   if (!setDisplayMode(width, height, depth)) return false;
   // The pages are new: owner-drawn controls paint on the new back page.
-  controlSurface = display.back;
+  display.controlSurface = display.back;
   if (depthChanged) {
     display.gameBitmap.reset();
     display.menuBitmap.reset();
@@ -269,3 +269,5 @@ void drawLoadingText(host::text::Font& font) {
   display.device->markFrontDirty();
   display.device->presentIfDirty();
 }
+
+}  // namespace bv

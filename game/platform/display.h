@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/modes.h"
+#include "core/modes.h"
 #include "platform/pixels.h"
+
+namespace bv {
 
 using Surface = host::video::Surface;
 using Rect = host::video::Rect;
@@ -39,6 +41,10 @@ struct DisplayState {
   std::uint32_t colorKeyValue = 0;   // pixel value of the colour key last set
   Surface* lockedSurface = nullptr;  // the one surface locked for direct access
   host::video::LockInfo lockInfo;    // its memory while locked
+  // The surface owner-drawn child controls paint on when the system asks them
+  // to: the back page while a full redraw is pending (after a screen's Enter,
+  // after re-activation, after a mode change), else the visible page.
+  Surface* controlSurface = nullptr;
 };
 extern DisplayState display;
 
@@ -112,3 +118,5 @@ int scale(double value);
 // Blanks both pages and draws "Loading..." centred on each, so it shows
 // whichever page is visible (start-up).
 void drawLoadingText(host::text::Font& font);
+
+}  // namespace bv

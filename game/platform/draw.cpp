@@ -9,6 +9,8 @@
 
 #include "platform/pixels.h"
 
+namespace bv {
+
 uint32_t uiColorLight = 0;
 uint32_t uiColorDark = 0;
 Rect backgroundTile{0, 600, 756, 1112};
@@ -280,3 +282,5 @@ std::string takeScreenshot() {
   std::string last = screenshotName(100);
   return saveScreenshot(display.primary, last) ? last : std::string();
 }
+
+}  // namespace bv

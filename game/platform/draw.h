@@ -12,6 +12,8 @@
 
 #include "platform/display.h"
 
+namespace bv {
+
 // Interface colours and the tiled background region of the menu bitmap; each
 // menu screen sets them on Enter, controls and panels read them.
 extern std::uint32_t uiColorLight;  // makeColor(170, 95, 30)
@@ -86,3 +88,5 @@ std::string nextScreenshotName();
 // number is claimed with an exclusive create, so two takes never share a file;
 // number 100 is overwritten once 1..99 exist. Returns the name, "" on failure.
 std::string takeScreenshot();
+
+}  // namespace bv

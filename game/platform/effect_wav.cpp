@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace bv {
+
 namespace snd = host::sound;
 
 namespace {
@@ -58,3 +60,5 @@ bool parseEffectWav(const std::uint8_t* data, std::size_t size, EffectWav& out) 
   out.dataSize -= out.dataSize % f.blockAlign;
   return out.dataSize > 0;
 }
+
+}  // namespace bv

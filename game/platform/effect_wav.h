@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace bv {
+
 // The layout of an effect's WAV file: its PCM format and where its samples lie.
 struct EffectWav {
   host::sound::PcmFormat format{};
@@ -21,3 +23,5 @@ struct EffectWav {
 // 16-bit PCM at 100..200000 Hz with a matching block align, or no whole frame
 // of data is there.
 bool parseEffectWav(const std::uint8_t* data, std::size_t size, EffectWav& out);
+
+}  // namespace bv

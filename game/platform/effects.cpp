@@ -2,8 +2,6 @@
 // effect with their round robin and looping holds.
 #include "platform/effects.h"
 
-#include "platform/effect_wav.h"
-
 #include <host/sound.h>
 #include <host/sys.h>
 
@@ -12,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/log.h"
-#include "platform/music.h"
+#include "core/log.h"
+#include "platform/effect_wav.h"
+
+namespace bv {
 
 namespace snd = host::sound;
 
@@ -283,8 +283,7 @@ void destroyObjects() {
 
 }  // namespace
 
-
-bool initSound(const void* window) {
+bool initEffects(const void* window) {
   snd::Device* device = nullptr;
   if (snd::Device::createDefault(&device) == host::kOk && device) {
     writeLog("DS Objekti luotu");
@@ -302,8 +301,7 @@ bool initSound(const void* window) {
     effects.device = device;
     for (int id = 0; id < kEffectCount; ++id) effects.objects[id] = createSoundObject(kEffectTable[id]);
   }
-  writeLog("KX init aloitettu");
-  return startMusicPlayer(effects.device);
+  return true;
 }
 
 host::sound::Device* soundDevice() {
@@ -381,11 +379,12 @@ bool setEffectVolume(int id, std::int32_t levelCentibels) {
   return o && setVolumeOf(*o, levelCentibels);
 }
 
-void releaseSound() {
+void releaseEffects() {
   if (effects.device) {
     destroyObjects();
     effects.device->release();
     effects.device = nullptr;
   }
-  shutdownMusicPlayer();
 }
+
+}  // namespace bv

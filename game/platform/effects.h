@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace bv {
+
 // Effect ids. The values are the indices of the effect table.
 enum SfxId : int {
   SfxExplosion1 = 0,
@@ -79,18 +81,17 @@ constexpr int kEffectCount = 56;
 // Play flags of playEffect: 0 plays once, this bit plays looping.
 constexpr std::uint32_t kEffectLoop = 1;
 
-// Start-up step 13: creates the default sound device (with no sound card the
-// host hands out its silent null device), logs "DS Objekti luotu", sets the
-// primary format to 44100 Hz 16-bit stereo and loads the 56 effects in id
-// order; then logs "KX init aloitettu" and starts the music player with
-// soundDevice(), returning whether that succeeded. When no device can be
-// created the game runs without effects and the music player still starts.
-// Returns false when the device exists but refuses its set-up (start-up then
-// fails with "Failed to initialize soundsystem."). `window` is the main window.
-bool initSound(const void* window);
+// The effects' half of the sound start-up (the program starts the music player
+// after it, see app/sound.h): creates the default sound device (with no sound
+// card the host hands out its silent null device), logs "DS Objekti luotu",
+// sets the primary format to 44100 Hz 16-bit stereo and loads the 56 effects in
+// id order. When no device can be created the game runs without effects and
+// this still succeeds. Returns false when the device exists but refuses its
+// set-up. `window` is the main window.
+bool initEffects(const void* window);
 
-// The sound device created by initSound, or null when there is none. It is
-// reference-counted: the effects hold one reference until releaseSound, and
+// The sound device created by initEffects, or null when there is none. It is
+// reference-counted: the effects hold one reference until releaseEffects, and
 // whoever hands it to the audio library (the music player) adds one with
 // addRef(), since the library releases the device it was given at its
 // shutdown.
@@ -150,5 +151,6 @@ bool setEffectVolume(int id, std::int32_t levelCentibels);
 
 // Shutdown: frees every effect and its buffers and drops the effects'
 // reference to the device (see soundDevice()).
-void releaseSound();
+void releaseEffects();
 
+}  // namespace bv

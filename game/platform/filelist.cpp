@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace bv {
+
 namespace {
 
 // Limits that keep a scan of a huge or deep tree bounded.
@@ -86,3 +88,5 @@ std::optional<std::string> FileList::nextEntry() {
   if (cursor_ >= entries_.size()) cursor_ = 0;
   return entries_[cursor_++];
 }
+
+}  // namespace bv

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace bv {
+
 class FileList {
  public:
   // Scans `folder` (used as a prefix as given, so it normally ends in "/"; an
@@ -47,3 +49,5 @@ class FileList {
   std::vector<std::string> entries_;
   std::size_t cursor_ = 0;
 };
+
+}  // namespace bv

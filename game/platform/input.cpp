@@ -7,6 +7,8 @@
 
 #include "platform/display.h"
 
+namespace bv {
+
 namespace {
 
 namespace hin = host::input;
@@ -84,3 +86,5 @@ bool readJoysticks() {
   }
   return true;
 }
+
+}  // namespace bv

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+namespace bv {
+
 // The seven actions of a player, in this order.
 enum PlayerAction : int {
   ActForward = 0,
@@ -92,3 +94,5 @@ void updateJoystickState(JoystickState& state, std::int32_t x, std::int32_t y,
 inline constexpr int kKeyNameCount = 105;
 // Latin-1 name of a scan code, or nullptr when the code has no name.
 const char* keyName(std::int32_t scanCode);
+
+}  // namespace bv

@@ -2,6 +2,8 @@
 // conversion of joystick readings.
 #include "platform/input.h"
 
+namespace bv {
+
 std::uint8_t keyState[256] = {};
 JoystickState joysticks[2] = {};
 
@@ -42,3 +44,5 @@ void updateJoystickState(JoystickState& state, std::int32_t x, std::int32_t y,
   state.left = x < 0;
   state.right = x > 0;
 }
+
+}  // namespace bv

@@ -4,6 +4,8 @@
 
 #include "platform/input.h"
 
+namespace bv {
+
 namespace {
 
 struct KeyNameEntry {
@@ -129,3 +131,5 @@ const char* keyName(std::int32_t scanCode) {
     if (e.code == scanCode) return e.name;
   return nullptr;
 }
+
+}  // namespace bv

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "platform/effects.h"
 #include "platform/filelist.h"
+
+namespace bv {
 
 namespace {
 
@@ -329,3 +331,5 @@ int musicJingleCount() {
 const FileList* musicTrackList() {
   return gPlayer ? gPlayer->tracks.get() : nullptr;
 }
+
+}  // namespace bv

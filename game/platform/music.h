@@ -17,19 +17,22 @@ namespace host::sound {
 class Device;
 }
 class MP3STREAM1;
+
+namespace bv {
+
 class FileList;
 
-// Start-up (music half of start-up step 13, called by initSound after the
-// effects): gets the audio library object, initialises it, hands it the game's
-// sound device (or none when the game has no device), creates the ten channels
-// and scans the music folder for "*.mp3". Returns false when the library cannot
+// Start-up (the music half of the sound start-up, after the effects): gets the
+// audio library object, initialises it, hands it the game's sound device (or
+// none when the game has no device), creates the ten channels and scans the
+// music folder for "*.mp3". Returns false when the library cannot
 // be obtained or initialised; start-up then fails with
 // "Failed to initialize soundsystem.".
 bool startMusicPlayer(host::sound::Device* directSound);
 
-// Shutdown (called by releaseSound): kills every loaded stream, frees the
-// channels and shuts the library down, which also releases the sound device
-// handed to it at start-up.
+// Shutdown (after the effects are released): kills every loaded stream, frees
+// the channels and shuts the library down, which also releases the sound
+// device handed to it at start-up.
 void shutdownMusicPlayer();
 
 // Stops the main music and starts `fileName` on the main channel, or, with
@@ -94,3 +97,5 @@ MusicChannelInfo musicChannelInfo(int channel);
 int musicJingleCount();
 // The current track list (none before start-up).
 const FileList* musicTrackList();
+
+}  // namespace bv

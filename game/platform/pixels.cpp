@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace bv {
+
 namespace {
 
 int lowestBit(std::uint32_t mask) {
@@ -292,3 +294,5 @@ std::vector<std::uint8_t> encodeScreenshotBmp(const PixelBuffer& b) {
   }
   return out;
 }
+
+}  // namespace bv

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/modes.h"
+#include "core/modes.h"
+
+namespace bv {
 
 // A view of locked surface memory.
 struct PixelBuffer {
@@ -53,3 +55,5 @@ void blendAlphaPixels(PixelBuffer& destination, int x, int y, const PixelBuffer&
 // The whole buffer as a 24-bit uncompressed bottom-up bitmap file (54-byte
 // headers, 10000 pixels per metre, rows padded to four bytes).
 std::vector<std::uint8_t> encodeScreenshotBmp(const PixelBuffer& buffer);
+
+}  // namespace bv

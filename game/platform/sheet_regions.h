@@ -5,6 +5,8 @@
 // table is the one place both sides read.
 #pragma once
 
+namespace bv {
+
 namespace sheetregions {
 
 // A rectangle of the menu sheet: top-left corner and size in pixels.
@@ -53,3 +55,5 @@ inline constexpr Entry kOwnMenuRegions[] = {
 };
 
 }  // namespace sheetregions
+
+}  // namespace bv

@@ -4,6 +4,8 @@
 
 #include "world/terrain.h"
 
+namespace bv {
+
 namespace {
 struct Entry {
   int token;
@@ -48,3 +50,5 @@ void ObjectFactory::Unregister(int token) {
     }
   }
 }
+
+}  // namespace bv

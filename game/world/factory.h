@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace bv {
+
 class GameObject;
 class World;
 
@@ -26,3 +28,5 @@ class ObjectFactory {
   static int Register(Callback callback);
   static void Unregister(int token);
 };
+
+}  // namespace bv

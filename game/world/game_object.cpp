@@ -8,6 +8,8 @@
 
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 // Ray end points travel in one 32-bit message parameter: x in the high and y
@@ -239,3 +241,5 @@ bool AngleInArc(double from, double to, double& angle, bool clamp) {
 int Sign(double v) {
   return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
+
+}  // namespace bv

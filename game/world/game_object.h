@@ -9,6 +9,8 @@
 #include "world/messages.h"
 #include "world/sprite.h"
 
+namespace bv {
+
 class World;
 class GameObject;
 
@@ -126,3 +128,5 @@ double WrapAngle(double angle);
 // Frame index of an angle on a strip of `frames` directions (frame 0 at angle
 // 0, counter-clockwise): always in 0..frames-1.
 std::int32_t AngleFrame(double angle, std::int32_t frames);
+
+}  // namespace bv

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace bv {
+
 enum WorldMessage : std::int32_t {
   MsgTouch = 10,            // player, monster, gunship -> objects found: pick-ups, mines, switches react
   MsgOverlapProbe = 12,     // mover -> objects at its next position: a 0, b x, c y, d direction bits
@@ -52,3 +54,5 @@ inline constexpr std::uint8_t kCategoryBullet = 16;
 
 // Cell edge in pixels.
 inline constexpr std::int32_t kCellSize = 20;
+
+}  // namespace bv

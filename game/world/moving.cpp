@@ -6,6 +6,8 @@
 
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 std::int32_t roundHalfUp(double v) {
   return static_cast<std::int32_t>(std::floor(v + 0.5));
@@ -278,3 +280,5 @@ void GOMoving::Update() {
   if (topSpeed != 0) world->SendToCell(x / kCellSize, y / kCellSize, MsgGroundQuery, this, 0, 0, 0, 0);
   pushVx = pushVy = pushSpeedX = pushSpeedY = 0;
 }
+
+}  // namespace bv

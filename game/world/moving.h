@@ -9,6 +9,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 // Implemented by teleports: whether a jump may land there now.
 class TeleportDestination {
  public:
@@ -80,3 +82,5 @@ class GOMoving : public GameObject {
             bool& moveY);
   bool Probe(std::int32_t nx, std::int32_t ny, std::int32_t curX, std::int32_t curY);
 };
+
+}  // namespace bv

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace bv {
+
 namespace {
 // Up, right, down, left, up-right, down-right, down-left, up-left.
 constexpr std::int32_t kStepX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
@@ -167,3 +169,5 @@ std::optional<std::vector<PathPoint>> PathFinder::Find(std::int32_t fromX, std::
   result.push_back({-1, -1});
   return result;
 }
+
+}  // namespace bv

@@ -11,6 +11,8 @@
 
 #include "world/world.h"
 
+namespace bv {
+
 class PathFinder {
  public:
   // `cost` is the bordered map of width x height cells (the world's cost map).
@@ -45,3 +47,5 @@ class PathFinder {
   static constexpr std::uint32_t kBuckets = 32768;
   std::vector<std::vector<std::int32_t>> buckets_;
 };
+
+}  // namespace bv

@@ -8,6 +8,8 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 
+namespace bv {
+
 namespace {
 DrawTarget gTarget;
 
@@ -239,3 +241,5 @@ void Sprite::Erase(Surface* background) {
   if (r.width() <= 0 || r.height() <= 0) return;
   host::video::bltFast(target, r.left, r.top, background, &r, 0);
 }
+
+}  // namespace bv

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace bv {
+
 using Surface = host::video::Surface;
 using Rect = host::video::Rect;
 
@@ -129,3 +131,5 @@ class Sprite {
  private:
   void ClampPosition();
 };
+
+}  // namespace bv

@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "frame/log.h"
+#include "core/log.h"
 #include "world/factory.h"
 #include "world/world.h"
+
+namespace bv {
 
 namespace {
 constexpr TerrainRow kTerrain[] = {
@@ -302,3 +304,5 @@ GameObject* CreateTerrainPiece(World& world, std::int32_t typeId) {
   }
   return piece;
 }
+
+}  // namespace bv

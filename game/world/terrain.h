@@ -10,6 +10,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 // One family of consecutive terrain ids: id = first + k uses frame k of the
 // rectangle (x1, y1)-(x2, y2) through SheetFrame.
 struct TerrainRow {
@@ -73,3 +75,5 @@ class TerrainRegistry {
 // The factory callback of terrain: the shared instance of the id (a new one
 // when none exists), moved to its in-cell offset; null for other ids.
 GameObject* CreateTerrainPiece(World& world, std::int32_t typeId);
+
+}  // namespace bv

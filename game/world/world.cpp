@@ -8,12 +8,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "frame/log.h"
+#include "core/log.h"
 #include "platform/display.h"
-#include "platform/effects.h"
 #include "world/factory.h"
 #include "world/pathfinder.h"
 #include "world/terrain.h"
+
+namespace bv {
 
 namespace {
 std::int32_t floorDiv(std::int32_t v, std::int32_t d) {
@@ -27,20 +28,6 @@ std::int32_t readI32(const std::uint8_t* p) {
 }
 
 std::uint32_t nextSerial = 1;
-
-class EffectsSink : public SoundSink {
- public:
-  int Play(int id, std::uint32_t flags) override { return playEffect(id, flags); }
-  void Stop(int id) override { stopEffect(id); }
-  int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) override {
-    return playEffectAt(id, flags, frequency);
-  }
-  bool SetFrequency(int id, int buffer, std::uint32_t frequency) override {
-    return setEffectFrequency(id, buffer, frequency);
-  }
-  void StopBuffer(int id, int buffer) override { stopEffectBuffer(id, buffer); }
-};
-EffectsSink effectsSink;
 
 bool boxesOverlap(const HitBox& a, const HitBox& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -59,20 +46,6 @@ WorldServices WorldServices::Headless() {
   WorldServices s;
   s.ticks = [] { return host::sys::tickCount(); };
   s.random = [] { return host::sys::random15(); };
-  return s;
-}
-
-WorldServices WorldServices::Game() {
-  WorldServices s = Headless();
-  s.sound = &effectsSink;
-  s.flipNoWait = [] { return ::flipNoWait() == host::kOk; };
-  s.flipWait = [] { ::flip(); };
-  s.takeSurfacesRestored = [] {
-    const bool restored = display.surfacesRestored;
-    display.surfacesRestored = false;
-    return restored;
-  };
-  s.sheet = display.tileSource;
   return s;
 }
 
@@ -784,3 +757,5 @@ void World::SetSurfaceAll(Surface* surface) {
   for (GameObject* o = objects; o; o = o->next) o->SetSurface(surface);
   for (GameObject* o = targetables; o; o = o->next) o->SetSurface(surface);
 }
+
+}  // namespace bv

@@ -19,6 +19,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 class PathFinder;
 class TerrainRegistry;
 
@@ -49,8 +51,6 @@ struct WorldServices {
   std::function<bool()> takeSurfacesRestored;  // true (once) after the display restored its surfaces
   Surface* sheet = nullptr;                    // the sheet world objects are cut from
 
-  // The game's services: the process clock and generator, the effects, the display.
-  static WorldServices Game();
   // Headless: the process clock and generator, no sound, no display.
   static WorldServices Headless();
 };
@@ -260,3 +260,5 @@ class World {
   int deliveryDepth_ = 0;
   int queryDepth_ = 0;
 };
+
+}  // namespace bv

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "objects/player.h"
 #include "objects/registry.h"
-#include "world/player.h"
 #include "world/world.h"
+
+using namespace bv;
 
 namespace aircrafttest {
 

@@ -15,6 +15,8 @@
 #include "objects/turret.h"
 #include "objects/weapon.h"
 
+using namespace bv;
+
 namespace {
 
 using aircrafttest::AircraftTest;
@@ -59,10 +61,10 @@ TEST_F(GunShipTest, EachKindStartsOnItsCourseWithItsFrameBoxAndPlaceInTheCell) {
     HitBox box;
   };
   const Case cases[] = {
-      {710, kPi / 2, 0, 29, 49, {37, 0, 64, 100}},      {711, kPi / 4, 1, 49, 49, {25, 25, 75, 75}},
-      {712, 0, 2, 49, 29, {0, 36, 100, 63}},            {713, 7 * kPi / 4, 3, 49, 49, {25, 25, 75, 75}},
-      {714, 3 * kPi / 2, 4, 29, 49, {37, 0, 64, 100}},  {715, 5 * kPi / 4, 5, 49, 49, {25, 25, 75, 75}},
-      {716, kPi, 6, 49, 29, {0, 36, 100, 63}},          {717, 3 * kPi / 4, 7, 49, 49, {25, 25, 75, 75}},
+      {710, kPi / 2, 0, 29, 49, {37, 0, 64, 100}},     {711, kPi / 4, 1, 49, 49, {25, 25, 75, 75}},
+      {712, 0, 2, 49, 29, {0, 36, 100, 63}},           {713, 7 * kPi / 4, 3, 49, 49, {25, 25, 75, 75}},
+      {714, 3 * kPi / 2, 4, 29, 49, {37, 0, 64, 100}}, {715, 5 * kPi / 4, 5, 49, 49, {25, 25, 75, 75}},
+      {716, kPi, 6, 49, 29, {0, 36, 100, 63}},         {717, 3 * kPi / 4, 7, 49, 49, {25, 25, 75, 75}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -111,14 +113,17 @@ TEST_F(GunShipTest, ItSailsRoundALoopOfDirectionTilesForEver) {
       frames.push_back(ship->GetFrame());
     }
     // On the square's sides and nowhere else.
-    EXPECT_TRUE(ship->x >= 110 && ship->x <= 310 && ship->y >= 129 && ship->y <= 330) << ship->x << "," << ship->y;
-    const bool onSide = ship->x == 110 || ship->x == 310 || ship->y == 129 || ship->y == 130 || ship->y == 330;
+    EXPECT_TRUE(ship->x >= 110 && ship->x <= 310 && ship->y >= 129 && ship->y <= 330)
+        << ship->x << "," << ship->y;
+    const bool onSide =
+        ship->x == 110 || ship->x == 310 || ship->y == 129 || ship->y == 130 || ship->y == 330;
     EXPECT_TRUE(onSide) << ship->x << "," << ship->y;
     ExpectOnDeck(*ship, *Turret(ship->frontTurret), 0);
     ExpectOnDeck(*ship, *Turret(ship->rearTurret), kPi);
   });
   // 800 px a lap at 0.05 px/ms: 16 s; 40 s start a third lap.
-  const std::vector<std::pair<std::int32_t, std::int32_t>> lap = {{310, 130}, {310, 330}, {110, 330}, {110, 130}};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> lap = {
+      {310, 130}, {310, 330}, {110, 330}, {110, 130}};
   ASSERT_GE(corners.size(), 9u);
   for (std::size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(corners[i], lap[i % 4]) << i;
   const std::int32_t lapFrames[4] = {4, 6, 0, 2};
@@ -138,7 +143,7 @@ TEST_F(GunShipTest, ASteerIsRefusedWhenItWouldNotTurnOrTurnTooFar) {
     bool taken;
   };
   // From course 0: a quarter turn and a little (pi/2 + 0.1) is the most.
-  const Case cases[] = {{0, false}, {8, true},   {-8, true},  {16, true},  {-16, true}, {17, true},
+  const Case cases[] = {{0, false},  {8, true},   {-8, true},   {16, true},  {-16, true}, {17, true},
                         {-17, true}, {18, false}, {-18, false}, {32, false}, {64, false}, {-56, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -210,7 +215,8 @@ TEST_F(GunShipTest, ADestroyedTurretIsGoneAndTheOtherKeepsWorking) {
   Run(6000, [&] {
     ExpectOnDeck(*ship, *rear, kPi);
     for (GameObject* o = world->objects; o; o = o->next)
-      if (auto* p = dynamic_cast<GOProjectile*>(o); p && p->owner == rear->Handle() && seen.insert(p->serial).second)
+      if (auto* p = dynamic_cast<GOProjectile*>(o);
+          p && p->owner == rear->Handle() && seen.insert(p->serial).second)
         ++shots;
   });
   EXPECT_NEAR(ship->x - x0, 300, 2) << "it sails on";

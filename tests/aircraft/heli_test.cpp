@@ -17,6 +17,8 @@
 #include "objects/turret.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 namespace {
 
 using aircrafttest::AircraftTest;
@@ -254,7 +256,8 @@ TEST_F(HeliTest, ShotDownItLeavesTheExplosionOfWhereItWasAndGoesInert) {
     EXPECT_FALSE(heli->HasRotor());
     const std::vector<GameObject*> air = OfType(1107), ground = OfType(1106);
     ASSERT_EQ(air.size() + ground.size(), 1u);
-    const GameObject* bang = flying ? (air.empty() ? nullptr : air[0]) : (ground.empty() ? nullptr : ground[0]);
+    const GameObject* bang =
+        flying ? (air.empty() ? nullptr : air[0]) : (ground.empty() ? nullptr : ground[0]);
     ASSERT_NE(bang, nullptr);
     EXPECT_EQ(bang->x, heli->x);
     EXPECT_EQ(bang->y, heli->y);
@@ -375,8 +378,15 @@ TEST_F(HeliTest, ARocketTurretShootsAFlyingHelicopterDown) {
 // Objects that normally come with a partner (an owner, a target or a shadow)
 // placed alone on a map: each keeps to itself and ends cleanly.
 TEST_F(HeliTest, PartnerObjectsPlacedRawOnAMapWorkAlone) {
-  Load(60, 40, {{721, 5, 5}, {722, 10, 10}, {723, 10, 20}, {810, 20, 5}, {811, 20, 10},
-                {812, 20, 15}, {813, 20, 20}, {500, 40, 30}});
+  Load(60, 40,
+       {{721, 5, 5},
+        {722, 10, 10},
+        {723, 10, 20},
+        {810, 20, 5},
+        {811, 20, 10},
+        {812, 20, 15},
+        {813, 20, 20},
+        {500, 40, 30}});
   // The shadows and pointers end at the first update; the jet flies to the
   // edge of the map.
   EXPECT_EQ(OfType(722).size(), 1u);

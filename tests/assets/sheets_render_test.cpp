@@ -19,6 +19,8 @@
 #include "platform/sheet_regions.h"
 #include "sheets_test_util.h"
 
+using namespace bv;
+
 namespace {
 
 using namespace sheetstest;

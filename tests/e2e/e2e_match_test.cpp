@@ -15,14 +15,16 @@
 #include <iostream>
 #include <thread>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "game_case.h"
 #include "harness.h"
-#include "menus/playlist.h"
-#include "menus/pregame.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "screens.h"
+#include "screens/playlist.h"
+#include "screens/pregame.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -10,10 +10,12 @@
 #include <iostream>
 
 #include "../../tools/mapc/mapformat.h"
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "game_case.h"
 #include "harness.h"
 #include "screens.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -11,12 +11,14 @@
 #include <iostream>
 
 #include "../../tools/mapc/mapformat.h"
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "game_case.h"
 #include "harness.h"
 #include "screens.h"
 #include "world/game_object.h"
 #include "world/sprite.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "explosions_fixture.h"
+#include "objects/player.h"
 #include "platform/effects.h"
-#include "world/player.h"
+
+using namespace bv;
 
 namespace {
 using explosionstest::Fixture;

@@ -6,6 +6,8 @@
 #include "objects/flame.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 namespace {
 using explosionstest::Fixture;
 using explosionstest::Probe;

@@ -12,6 +12,8 @@
 #include "objects/registry.h"
 #include "world/factory.h"
 
+using namespace bv;
+
 namespace explosionstest {
 
 using worldtest::SoundEvent;

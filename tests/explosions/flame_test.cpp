@@ -9,6 +9,8 @@
 #include "explosions_fixture.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 namespace {
 using explosionstest::Fixture;
 using explosionstest::Probe;

@@ -1,6 +1,6 @@
 // Start-up, main loop, failure path and shutdown of the whole program on the
 // null back ends, in a scratch working folder.
-#include "frame/app.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 #include <host/sys.h>
@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "frame/control.h"
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "platform/display.h"
+#include "screens/control.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 namespace ui = host::ui;

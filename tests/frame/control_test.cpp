@@ -1,7 +1,7 @@
 // Screen controls on the null back ends with a manual clock: the switch
 // sequence, the debounced F5 and Print Screen keys, the child table's bounds,
 // and the full redraw.
-#include "frame/control.h"
+#include "screens/control.h"
 
 #include <gtest/gtest.h>
 #include <host/input.h>
@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
-#include "menus/controls.h"
+#include "core/settings.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "screens/controls.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 namespace ui = host::ui;
@@ -182,14 +184,14 @@ TEST_F(ScreenControls, FullRedrawDrawsOwnerDrawnChildrenAndLeaveDeletesThem) {
   EXPECT_EQ(display.device->flipCount(), flips + 1);
   const std::vector<std::string> drawn = {"Redraw S", "Draw 0 whole back"};
   EXPECT_EQ(journal, drawn);
-  EXPECT_EQ(controlSurface, display.primary);
+  EXPECT_EQ(display.controlSurface, display.primary);
   // Nothing more to draw on the next frame.
   journal.clear();
   s.Frame();
   EXPECT_TRUE(journal.empty());
   // Re-activation schedules a redraw with one extra flip first.
   EXPECT_EQ(s.HandleMessage(nullptr, ui::WM_ACTIVATEAPP, 1, 0), -1);
-  EXPECT_EQ(controlSurface, display.back);
+  EXPECT_EQ(display.controlSurface, display.back);
   s.Frame();
   EXPECT_EQ(display.device->flipCount(), flips + 3);
   journal.clear();

@@ -1,7 +1,7 @@
 // The settings record and its file: defaults, the exact byte layout, round
 // trips, and bad files (missing, short, cut, garbage) that must never crash or
 // lock the player out.
-#include "frame/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "frame/settings.h"
+#include "app/sound.h"
+#include "core/settings.h"
 #include "platform/effects.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,6 @@
 // The game's sound effects on a stepped null device: loading from the effect
 // folder, the round robin of buffers, looping holds, pause and resume, the
 // volume offsets, lost buffers, and the start-up log lines.
-#include "platform/effect_wav.h"
 #include "platform/effects.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/log.h"
+#include "app/sound.h"
+#include "core/log.h"
+#include "platform/effect_wav.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 namespace snd = host::sound;

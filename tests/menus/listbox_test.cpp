@@ -1,7 +1,7 @@
 // OListBox and MapListBox painting their items on the null display: the
 // platform layer's draw requests routed to Draw as the screens route them,
 // checked pixel by pixel against a menu sheet of known colours.
-#include "menus/listbox.h"
+#include "screens/listbox.h"
 
 #include <gtest/gtest.h>
 #include <host/listbox.h>
@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/sheet_regions.h"
+
+using namespace bv;
 
 namespace ui = host::ui;
 

@@ -1,6 +1,6 @@
 // The main menu on the null back ends: layout on the ellipse, drawing from the
 // sheets, pressing buttons and the commands.
-#include "menus/menu.h"
+#include "screens/menu.h"
 
 #include <gtest/gtest.h>
 #include <host/input.h>
@@ -13,13 +13,15 @@
 #include <fstream>
 #include <vector>
 
-#include "frame/control.h"
-#include "frame/settings.h"
-#include "menus/controls.h"
+#include "core/settings.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "screen_env.h"
+#include "screens/control.h"
+#include "screens/controls.h"
+
+using namespace bv;
 
 namespace {
 

@@ -2,10 +2,12 @@
 // screen_env.h) with the main menu, options and key screens registered.
 #pragma once
 
-#include "menus/keyset.h"
-#include "menus/menu.h"
-#include "menus/options.h"
 #include "screen_env.h"
+#include "screens/keyset.h"
+#include "screens/menu.h"
+#include "screens/options.h"
+
+using namespace bv;
 
 namespace optfix {
 

@@ -5,8 +5,10 @@
 #include <climits>
 #include <string>
 
-#include "menus/syscontrols.h"
 #include "options_fixture.h"
+#include "screens/syscontrols.h"
+
+using namespace bv;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The match bookkeeping and the play list without any screen: results and
 // wins, the match winner, the marks of the score table, editing the play
 // list (add, remove, clear, drag), the saved list, and the map names.
-#include "menus/playlist.h"
+#include "screens/playlist.h"
 
 #include <gtest/gtest.h>
 #include <host/sys.h>
@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+using namespace bv;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // screen, the map preview and a game screen playing real (small) maps on a
 // manual clock, driven by mouse and keys through the platform layer's test
 // injection.
-#include "menus/pregame.h"
+#include "screens/pregame.h"
 
 #include <gtest/gtest.h>
 #include <host/listbox.h>
@@ -14,13 +14,16 @@
 #include <set>
 
 #include "../../tools/mapc/mapformat.h"
-#include "menus/listbox.h"
-#include "menus/menu.h"
-#include "menus/minimap.h"
+#include "app/sound.h"
 #include "platform/effects.h"
 #include "platform/music.h"
 #include "screen_env.h"
-#include "world/game_control.h"
+#include "screens/game_control.h"
+#include "screens/listbox.h"
+#include "screens/menu.h"
+#include "screens/minimap.h"
+
+using namespace bv;
 
 namespace {
 

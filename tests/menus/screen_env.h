@@ -19,11 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "frame/control.h"
-#include "frame/settings.h"
-#include "menus/controls.h"
+#include "core/settings.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "screens/control.h"
+#include "screens/controls.h"
+
+using namespace bv;
 
 namespace screenenv {
 

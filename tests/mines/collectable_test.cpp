@@ -8,8 +8,10 @@
 
 #include "mines_fixture.h"
 #include "objects/effect.h"
+#include "objects/player.h"
 #include "platform/effects.h"
-#include "world/player.h"
+
+using namespace bv;
 
 using minetest::MineWorld;
 using minetest::Vehicle;

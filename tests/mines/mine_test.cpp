@@ -10,6 +10,8 @@
 #include "objects/collectable.h"
 #include "objects/timebomb.h"
 
+using namespace bv;
+
 using minetest::MineWorld;
 using minetest::Vehicle;
 

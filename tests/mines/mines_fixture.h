@@ -16,6 +16,8 @@
 #include "world/moving.h"
 #include "world/world.h"
 
+using namespace bv;
+
 namespace minetest {
 
 using worldtest::Received;

@@ -12,6 +12,8 @@
 #include "objects/projectile.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 using minetest::MineWorld;
 using minetest::Vehicle;
 

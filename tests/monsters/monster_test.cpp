@@ -17,15 +17,17 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
-#include "frame/log.h"
+#include "core/log.h"
 #include "objects/den.h"
 #include "objects/fbsource.h"
+#include "objects/player.h"
 #include "objects/projectile.h"
 #include "objects/registry.h"
 #include "objects/turret.h"
 #include "objects/weapon.h"
 #include "platform/effects.h"
-#include "world/player.h"
+
+using namespace bv;
 
 namespace {
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "fixtures.h"
-#include "frame/settings.h"
 #include "harness.h"
 #include "platform/music.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 using namespace e2e;

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+using namespace bv;
+
 namespace fs = std::filesystem;
 
 namespace {

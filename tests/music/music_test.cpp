@@ -18,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "app/sound.h"
+#include "core/settings.h"
 #include "fixtures.h"
-#include "frame/settings.h"
 #include "platform/effects.h"
 #include "platform/filelist.h"
+
+using namespace bv;
 
 namespace fs = std::filesystem;
 namespace snd = host::sound;

@@ -14,6 +14,8 @@
 
 #include "platform/draw.h"
 
+using namespace bv;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+using namespace bv;
+
 namespace {
 
 const std::int32_t kKeySets[3][7] = {

@@ -1,6 +1,8 @@
-#include "platform/modes.h"
+#include "core/modes.h"
 
 #include <gtest/gtest.h>
+
+using namespace bv;
 
 namespace {
 

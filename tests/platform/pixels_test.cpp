@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace bv;
+
 namespace {
 
 // A surface in memory with a padded pitch and guard bytes around it, so that

@@ -9,6 +9,8 @@
 #include "platform/effects.h"
 #include "projectile_fixture.h"
 
+using namespace bv;
+
 namespace {
 using shottest::Box;
 using shottest::ShotWorld;

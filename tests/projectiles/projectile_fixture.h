@@ -14,6 +14,8 @@
 #include "objects/registry.h"
 #include "world/factory.h"
 
+using namespace bv;
+
 namespace shottest {
 
 using worldtest::Box;

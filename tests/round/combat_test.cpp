@@ -11,7 +11,9 @@
 
 #include "objects/weapon.h"
 #include "round_fixture.h"
-#include "world/game_control.h"
+#include "screens/game_control.h"
+
+using namespace bv;
 
 namespace {
 using roundtest::openMap;

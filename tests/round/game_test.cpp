@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
-#include "menus/menu.h"
+#include "core/settings.h"
+#include "objects/jet.h"
 #include "objects/pointer.h"
 #include "platform/effects.h"
 #include "round_fixture.h"
-#include "world/game_control.h"
+#include "screens/game_control.h"
+#include "screens/menu.h"
+
+using namespace bv;
 
 namespace {
 using roundtest::openMap;
@@ -322,4 +325,3 @@ TEST(GameLayout, ViewsAndPanelsForOneToFourPlayers) {
   }
 }
 }  // namespace
-

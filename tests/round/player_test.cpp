@@ -9,6 +9,8 @@
 #include "platform/effects.h"
 #include "round_fixture.h"
 
+using namespace bv;
+
 namespace {
 using roundtest::openMap;
 using roundtest::Round;

@@ -12,6 +12,8 @@
 
 #include "platform/input.h"
 
+using namespace bv;
+
 namespace replay {
 
 struct Script {

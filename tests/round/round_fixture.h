@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "../../tools/mapc/mapformat.h"
-#include "frame/settings.h"
+#include "core/settings.h"
+#include "objects/player.h"
+#include "screens/game_control.h"
 #include "world/factory.h"
-#include "world/game_control.h"
-#include "world/player.h"
 #include "world/sprite.h"
+
+using namespace bv;
 
 namespace roundtest {
 

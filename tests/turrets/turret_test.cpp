@@ -10,11 +10,13 @@
 #include <set>
 
 #include "../world/world_fixture.h"
+#include "objects/player.h"
 #include "objects/projectile.h"
 #include "objects/registry.h"
 #include "objects/weapon.h"
-#include "world/player.h"
 #include "world/terrain.h"
+
+using namespace bv;
 
 namespace {
 

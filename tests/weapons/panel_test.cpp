@@ -7,6 +7,8 @@
 #include "platform/display.h"
 #include "weapon_fixture.h"
 
+using namespace bv;
+
 namespace {
 using weapontest::Arena;
 

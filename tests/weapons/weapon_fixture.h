@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "objects/player.h"
 #include "objects/registry.h"
 #include "objects/weapon.h"
+#include "screens/game_control.h"
 #include "world/factory.h"
-#include "world/game_control.h"
-#include "world/player.h"
+
+using namespace bv;
 
 namespace weapontest {
 

@@ -13,6 +13,8 @@
 #include "platform/effects.h"
 #include "weapon_fixture.h"
 
+using namespace bv;
+
 namespace {
 using weapontest::Arena;
 constexpr double kPi = std::numbers::pi;

@@ -5,6 +5,8 @@
 #include "world/terrain.h"
 #include "world_fixture.h"
 
+using namespace bv;
+
 namespace {
 using worldtest::Box;
 using worldtest::Env;

@@ -7,6 +7,8 @@
 #include "png.h"
 #include "world/world.h"
 
+using namespace bv;
+
 namespace worldtest {
 
 bool drawMapPicture(const std::string& gameDir, const std::string& mapPath, const std::string& pngPath,

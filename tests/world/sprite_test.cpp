@@ -8,6 +8,8 @@
 #include "world/game_object.h"
 #include "world_fixture.h"
 
+using namespace bv;
+
 namespace {
 
 TEST(SheetFrame, FillsTheFirstRowThenWrapsToTheStartColumnOfTheStrip) {

@@ -6,6 +6,8 @@
 #include "world/factory.h"
 #include "world_fixture.h"
 
+using namespace bv;
+
 namespace {
 using worldtest::Box;
 using worldtest::Env;

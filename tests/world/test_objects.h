@@ -9,6 +9,8 @@
 #include "world/moving.h"
 #include "world/world.h"
 
+using namespace bv;
+
 namespace worldtest {
 
 struct Received {

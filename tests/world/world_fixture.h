@@ -13,6 +13,8 @@
 #include "../../tools/mapc/mapformat.h"
 #include "world/world.h"
 
+using namespace bv;
+
 namespace worldtest {
 
 inline std::vector<std::uint8_t> mapBytes(std::int32_t cols, std::int32_t rows,

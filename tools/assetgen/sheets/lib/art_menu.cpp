@@ -414,14 +414,14 @@ void drawMenuSheet(cairo_t* cr) {
   texture(cr, region("texture ???"), rgb8(255, 150, 110), rgb8(200, 40, 20));
   texture(cr, region("texture list item"), rgb8(235, 210, 160), rgb8(190, 150, 90));
   texture(cr, region("texture list item sel"), rgb8(255, 255, 225), rgb8(230, 240, 160));
-  texture(cr, region(sheetregions::kOwnMenuRegions[2].name), rgb8(255, 255, 200), rgb8(255, 210, 70));
-  texture(cr, region(sheetregions::kOwnMenuRegions[3].name), rgb8(170, 160, 150), rgb8(120, 110, 100));
-  texture(cr, region(sheetregions::kOwnMenuRegions[4].name), rgb8(240, 200, 130), rgb8(200, 130, 50));
-  texture(cr, region(sheetregions::kOwnMenuRegions[5].name), rgb8(255, 225, 140), rgb8(210, 130, 40));
-  texture(cr, region(sheetregions::kOwnMenuRegions[6].name), rgb8(255, 255, 210), rgb8(255, 120, 40));
+  texture(cr, region(bv::sheetregions::kOwnMenuRegions[2].name), rgb8(255, 255, 200), rgb8(255, 210, 70));
+  texture(cr, region(bv::sheetregions::kOwnMenuRegions[3].name), rgb8(170, 160, 150), rgb8(120, 110, 100));
+  texture(cr, region(bv::sheetregions::kOwnMenuRegions[4].name), rgb8(240, 200, 130), rgb8(200, 130, 50));
+  texture(cr, region(bv::sheetregions::kOwnMenuRegions[5].name), rgb8(255, 225, 140), rgb8(210, 130, 40));
+  texture(cr, region(bv::sheetregions::kOwnMenuRegions[6].name), rgb8(255, 255, 210), rgb8(255, 120, 40));
 
   // Logo of the three-player strip: small badge and the name.
-  forEachFrame(cr, region(sheetregions::kOwnMenuRegions[0].name), [](cairo_t* c, int) {
+  forEachFrame(cr, region(bv::sheetregions::kOwnMenuRegions[0].name), [](cairo_t* c, int) {
     drawEmblemBadge(c, 122, 20, 0.2, false);
     drawEmblemBadge(c, 358, 20, 0.2, false);
     cairo_new_path(c);

@@ -210,10 +210,10 @@ constexpr RegionDef kFixedRegions[] = {
 
 std::vector<RegionDef> buildTable() {
   std::vector<RegionDef> all(std::begin(kFixedRegions), std::end(kFixedRegions));
-  for (const auto& own : sheetregions::kOwnMenuRegions) {
+  for (const auto& own : bv::sheetregions::kOwnMenuRegions) {
     const auto& r = own.rect;
     all.push_back({own.name, Sheet::Menu, r.x, r.y, r.x + r.w, r.y + r.h, 1, 0, 0,
-                   own.use == sheetregions::Use::Keyed ? Mode::Keyed : Mode::Texture});
+                   own.use == bv::sheetregions::Use::Keyed ? Mode::Keyed : Mode::Texture});
   }
   return all;
 }

@@ -1,0 +1,20 @@
+#include "app/sound.h"
+
+#include "core/log.h"
+#include "platform/effects.h"
+#include "platform/music.h"
+
+namespace bv {
+
+bool initSound(const void* window) {
+  if (!initEffects(window)) return false;
+  writeLog("KX init aloitettu");
+  return startMusicPlayer(soundDevice());
+}
+
+void releaseSound() {
+  releaseEffects();
+  shutdownMusicPlayer();
+}
+
+}  // namespace bv

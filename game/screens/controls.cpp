@@ -1,0 +1,116 @@
+#include "screens/controls.h"
+
+#include "platform/draw.h"
+#include "platform/effects.h"
+
+namespace bv {
+
+namespace ui = host::ui;
+
+namespace {
+
+Surface* visiblePage() {
+  return display.primary;
+}
+
+ControlSurfaceFn controlSurfaceSource = visiblePage;
+
+}  // namespace
+
+void setControlSurfaceSource(ControlSurfaceFn source) {
+  controlSurfaceSource = source ? source : visiblePage;
+}
+
+Surface* currentControlSurface() {
+  return controlSurfaceSource();
+}
+
+OComCtrl::OComCtrl(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id_, uint8_t ownerDrawn_)
+    : rectangle{left, top, right, bottom},
+      position{left, top, right - left, bottom - top},
+      id(id_),
+      ownerDrawn(ownerDrawn_) {}
+
+OComCtrl::~OComCtrl() {
+  if (window && ui::isWindow(window)) ui::destroyWindow(window);
+}
+
+void OComCtrl::createWindow(ui::ControlKind kind, ui::Hwnd parent) {
+  window = ui::createControl(kind, parent, static_cast<uint32_t>(id));
+  place();
+}
+
+void OComCtrl::place() {
+  if (window) ui::moveWindow(window, position.x, position.y, position.width, position.height, false);
+}
+
+void OComCtrl::hide() {
+  if (window) ui::moveWindow(window, 0, 0, 0, 0, false);
+}
+
+ui::LResult OComCtrl::send(uint32_t message, ui::WParam w, ui::LParam l) {
+  return window ? ui::sendMessage(window, message, w, l) : 0;
+}
+
+OButton::OButton(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id_, ui::Hwnd parent,
+                 const Rect& normal, const Rect& pressed, Surface* images, bool sound)
+    : OComCtrl(left, top, right, bottom, id_, 1),
+      normalImage(normal),
+      pressedImage(pressed),
+      imageSurface(images),
+      pressSound(sound) {
+  createWindow(ui::ControlKind::Button, parent);
+}
+
+void OButton::Draw(const ui::DrawItem* item, Surface* target) {
+  if (!target) return;
+  const bool pressed = item && (item->state & ui::kStateSelected);
+  const Rect& image = pressed ? pressedImage : normalImage;
+  if (backgroundSurface) {
+    // Compose tile and picture on the work surface, then copy the result, so
+    // the visible page never shows the bare tile.
+    if (Surface* work = workSurface()) {
+      tile(backgroundTile, backgroundSurface, work, &rectangle, false);
+      blt(&rectangle, imageSurface, work, &image, host::video::kBltSrcColorKey);
+      bltFast(rectangle.left, rectangle.top, work, target, &rectangle, 0);
+    }
+  }
+  blt(&rectangle, imageSurface, target, &image, host::video::kBltSrcColorKey);
+  if (pressed && pressSound) playEffect(SfxButtonDown, 0);
+}
+
+OCheckBox::OCheckBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id_, ui::Hwnd parent,
+                     const Rect& unchecked, const Rect& checked, Surface* images, uint8_t* bound,
+                     const Rect* tileRect)
+    : OComCtrl(left, top, right, bottom, id_, 1),
+      uncheckedImage(unchecked),
+      checkedImage(checked),
+      imageSurface(images),
+      hasBackgroundTile(tileRect != nullptr),
+      backgroundTile(tileRect ? *tileRect : Rect{}),
+      boundByte(bound),
+      soundOn(SfxSwitchOn),
+      soundOff(SfxSwitchOff),
+      soundRefused(SfxNotPossible) {
+  createWindow(ui::ControlKind::CheckBox, parent);
+}
+
+void OCheckBox::Draw(const ui::DrawItem*, Surface* target) {
+  if (!target) return;
+  if (hasBackgroundTile) tile(backgroundTile, imageSurface, target, &rectangle, false);
+  const bool checked = boundByte && *boundByte != 0;
+  blt(&rectangle, imageSurface, target, checked ? &checkedImage : &uncheckedImage,
+      host::video::kBltSrcColorKey);
+}
+
+void OCheckBox::Click() {
+  if (!enabled || !boundByte) {
+    playEffect(soundRefused, 0);
+    return;
+  }
+  *boundByte = *boundByte ? 0 : 1;
+  playEffect(*boundByte ? soundOn : soundOff, 0);
+  Draw(nullptr, currentControlSurface());
+}
+
+}  // namespace bv

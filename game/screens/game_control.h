@@ -1,0 +1,95 @@
+// The game screen: owns the world of the current round and one view per
+// player, runs the frame (world update, views, status panels, time bar), adds
+// the round events (pointers to far opponents, air strikes as time runs out,
+// the overtime kill), watches for the end of the round and hands its result
+// on. Escape or F12 freezes the round behind the main menu; entering the
+// screen again resumes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "objects/player.h"
+#include "screens/control.h"
+#include "screens/player_view.h"
+#include "world/world.h"
+
+namespace bv {
+
+class MenuControl;
+
+class GameControl : public BaseControl {
+ public:
+  GameControl();
+  ~GameControl() override;
+
+  void Enter() override;
+  void Leave() override;
+  void Frame() override;
+  void Redraw() override;
+  host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
+                                  host::ui::LParam l) override;
+
+  // Builds the world from "map/" + name + ".map" (a name that would leave the
+  // folder gives the empty world), loads the players' keys and runs one
+  // update with a zero step.
+  void LoadMap(const std::string& name);
+  // Builds the world from map bytes already in memory (tests, benchmarks).
+  void LoadMapBytes(const std::uint8_t* data, std::size_t size, const std::string& name);
+  void DestroyWorld();
+  // Assigns the view and panel rectangles for the current display size.
+  void LayoutViews();
+  // Every player's top speed from the settings (the options screen calls it).
+  void SetPlayersSpeed();
+  void DrawTimeBar(bool partial);
+  void DrawLogoStrip();
+  // The game display mode changed depth while a round exists: every object
+  // takes the reloaded sheet.
+  void Retile();
+
+  // The player of number k (0-3) in the world, or null.
+  GOPlayer* Player(int k) const;
+
+  std::unique_ptr<World> world;
+  std::array<std::unique_ptr<PlayerView>, 4> views;
+  bool viewsCreated = false;
+  std::uint32_t startTick = 0;
+  std::int32_t startFrame = 0;
+  bool noSurvivor = false;
+  bool timeBarFull[2] = {true, true};
+  bool roundOver = false;
+  std::int32_t endCountdown = 0;
+
+  // Where worlds take their services (the game's by default; tests and the
+  // replay harness install a manual clock, a silent sink and their own pages).
+  std::function<WorldServices()> services;
+  // Which player numbers take part (the settings' active players by default).
+  std::function<std::array<bool, 4>()> participants;
+  // Receives the winner (-1 for a draw) when the round has ended; by default
+  // the round returns to the main menu. The match screen installs its own.
+  std::function<void(int winner)> onRoundResult;
+  // Display size used for the layout (the display's when 0).
+  std::int32_t layoutWidth = 0, layoutHeight = 0;
+  // The last round's winner (-1 draw), or -2 while none ended.
+  int lastWinner = -2;
+
+ private:
+  // A new world's name, the players' keys and one update with a zero step.
+  void SettleWorld(const std::string& name);
+  void AddRoundEvents();
+  void EndRound(int winner);
+  Surface* Target() const;
+  std::int32_t ScreenW() const;
+  std::int32_t ScreenH() const;
+};
+
+// The one game screen of the program.
+GameControl& gameControl();
+// Connects the main menu with the game screen: the frozen game behind the
+// menu, Play resuming it, New game ending a round in progress.
+void LinkMenuWithGame(MenuControl& menu, GameControl& game);
+
+}  // namespace bv

@@ -1,0 +1,204 @@
+#include "screens/menu.h"
+
+#include <host/sys.h>
+#include <host/ui.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "core/settings.h"
+#include "platform/draw.h"
+#include "platform/effects.h"
+#include "platform/input.h"
+#include "platform/music.h"
+#include "screens/controls.h"
+
+namespace bv {
+
+namespace ui = host::ui;
+
+const MenuButtonImages kMenuButtons[5] = {
+    {{0, 1440, 200, 1570}, {200, 1440, 400, 1570}, 1},    // New game
+    {{400, 1440, 600, 1570}, {600, 1440, 800, 1570}, 3},  // Quit
+    {{0, 1570, 200, 1700}, {200, 1570, 400, 1700}, 0},    // Play (continue)
+    {{400, 1570, 600, 1700}, {600, 1570, 800, 1700}, 4},  // Options
+    {{360, 2120, 560, 2250}, {560, 2120, 760, 2250}, 2},  // Help
+};
+
+namespace {
+
+constexpr int kImageWidth = 200;
+constexpr int kImageHeight = 130;
+constexpr int kResumeDelayMs = 1000;
+constexpr std::uint32_t kIdleChannelDelayMs = 1500;
+
+}  // namespace
+
+Rect menuButtonRect(int32_t screenWidth, int slot, int count) {
+  const double offsetDegrees = count == 4 ? 0.0 : 90.0;
+  const double angle = (static_cast<double>(slot) / count + offsetDegrees / 360.0) * 2.0 * std::numbers::pi;
+  const int cx = scaleFor(screenWidth, 512 - std::trunc(std::cos(angle) * -332.5));
+  const int cy = scaleFor(screenWidth, 384 - std::trunc(std::sin(angle) * 250));
+  Rect r;
+  r.left = cx - scaleFor(screenWidth, kImageWidth / 2.0);
+  r.top = cy - scaleFor(screenWidth, kImageHeight / 2.0);
+  r.right = r.left + scaleFor(screenWidth, kImageWidth);
+  r.bottom = r.top + scaleFor(screenWidth, kImageHeight);
+  return r;
+}
+
+MenuControl::MenuControl() : BaseControl(5) {}
+
+void MenuControl::createButton(int id, int count, bool withBackground) {
+  const MenuButtonImages& images = kMenuButtons[id];
+  const Rect r = menuButtonRect(display.screenWidth, images.slot, count);
+  auto button = std::make_unique<OButton>(r.left, r.top, r.right, r.bottom, id, ui::mainWindow(),
+                                          images.normal, images.pressed, display.gameBitmap.get(), true);
+  if (withBackground) {
+    button->backgroundSurface = display.menuBitmap.get();
+    button->backgroundTile = backgroundTile;
+  }
+  setChild(id, std::move(button));
+}
+
+void MenuControl::Enter() {
+  BaseControl::Enter();
+  const int32_t depthBefore = display.depth;
+  const DisplayMode mode = settings.menuMode();
+  const bool changed = applyDisplayMode(mode.width, mode.height, mode.depth);
+  // The pages may be new after a mode change.
+  display.controlSurface = display.back;
+  if (changed && display.depth != depthBefore && gameInProgress() && link.retileGame) link.retileGame();
+  if (changed && gameInProgress() && link.drawGamePicture) link.drawGamePicture();
+  if (display.pageIndex == 0) flip();
+  display.controlSurface = display.back;
+
+  uiColorLight = makeColor(170, 95, 30);
+  uiColorDark = makeColor(81, 15, 0);
+  backgroundTile = {0, 600, 756, 1112};
+
+  const bool game = gameInProgress();
+  const int count = (game || matchUnderWay()) ? 5 : 4;
+  if (count == 5) createButton(MenuPlay, count, !game);
+  createButton(MenuNewGame, count, !game);
+  createButton(MenuQuit, count, !game);
+  createButton(MenuOptions, count, !game);
+  createButton(MenuHelp, count, !game);
+  helpOpened = false;
+  needsRedraw = 1;
+}
+
+void MenuControl::Leave() {
+  BaseControl::Leave();
+}
+
+void MenuControl::Redraw() {
+  Surface* back = display.back;
+  const bool game = gameInProgress();
+  if (game) {
+    if (link.drawGamePicture) link.drawGamePicture();
+  } else {
+    tile(backgroundTile, display.menuBitmap.get(), back, nullptr, false);
+    if (lock(back) == host::kOk) {
+      bevel({3, 3, display.screenWidth - 3, display.screenHeight - 3}, true, 3, uiColorDark, uiColorLight,
+            40);
+      unlock();
+    }
+  }
+  const Rect emblem{scale(332), scale(254), scale(332) + scale(360), scale(254) + scale(260)};
+  blt(&emblem, display.gameBitmap.get(), back, &kMenuEmblem,
+      host::video::kBltSrcColorKey | host::video::kBltWait);
+  if (game) return;
+  const Rect credits{scale(1014) - scale(308), scale(758) - scale(24), scale(1014), scale(758)};
+  blt(&credits, display.menuBitmap.get(), back, &kMenuCredits,
+      host::video::kBltSrcColorKey | host::video::kBltWait);
+  if (settings.fontSmall) {
+    const Rect versionRect{scale(15), scale(758) - scale(20), scale(15) + scale(200), scale(758)};
+    drawShadowText("Version 1.0", versionRect, *settings.fontSmall, {255, 200, 80}, 1, 1,
+                   host::text::kAlignLeft | host::text::kAlignVCenter | host::text::kSingleLine, back);
+  }
+}
+
+void MenuControl::Frame() {
+  BaseControl::Frame();
+  const bool game = gameInProgress();
+  if (game && takeKeyAction(keyDown(kKeyEsc)))
+    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuPlay, 0), 0);
+  if (takeKeyAction(keyDown(kKeyEnter)))
+    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND,
+                    ui::makeWParam((game || matchUnderWay()) ? MenuPlay : MenuNewGame, 0), 0);
+  if (framesSinceEnter == 3) {
+    if (settings.musicInMenus && !isMusicOn()) playNextTrack(nullptr);
+    if (!settings.musicInMenus && isMusicOn()) fadeOutMusic();
+  }
+  if (countdownRunning) {
+    countdown -= static_cast<int>(currentTick - previousTick);
+    if (countdown <= 0) {
+      Leave();
+      if (link.resumeGame) link.resumeGame();
+      resumeLoopingEffects();
+      return;
+    }
+  }
+  if (framesSinceEnter >= 3 && currentTick - enterTick > kIdleChannelDelayMs) eraseIdleChannel();
+}
+
+ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WParam w, ui::LParam l) {
+  const ui::LResult result = BaseControl::HandleMessage(window, message, w, l);
+  if (message != ui::WM_COMMAND || ui::hiWord(w) != ui::kNotifyClicked || ui::loWord(w) >= 5) return result;
+  BaseControl* preGame = screen(ScreenId::PreGame);
+  switch (ui::loWord(w)) {
+    case MenuNewGame:
+      if (!preGame) break;
+      Leave();
+      if (gameInProgress() && link.endGame) link.endGame();
+      if (link.startNewMatch) link.startNewMatch();
+      settings.currentControl = preGame;
+      preGame->Enter();
+      break;
+    case MenuQuit:
+      if (gameInProgress() && link.endGame) link.endGame();
+      stopMusic();
+      stopAllEffects();
+      Leave();
+      settings.currentControl = nullptr;
+      ui::postMessage(ui::mainWindow(), ui::WM_CLOSE, 0, 0);
+      break;
+    case MenuPlay:
+      if (!gameInProgress()) {
+        if (!preGame) break;  // no pre-game screen yet
+        Leave();
+        settings.currentControl = preGame;
+        preGame->Enter();
+      } else {
+        countdown = kResumeDelayMs;
+        countdownRunning = 1;
+        if (!settings.musicInGame && isMusicOn()) fadeOutMusic();
+        if (settings.musicInGame && !isMusicOn()) playNextTrack(nullptr);
+      }
+      break;
+    case MenuOptions:
+      if (BaseControl* options = screen(ScreenId::Options)) {
+        Leave();
+        settings.currentControl = options;
+        options->Enter();
+      }
+      break;
+    case MenuHelp: {
+      // The page next to the program, handed to the desktop's opener as one
+      // argument; nothing is reported when it cannot be opened.
+      std::string folder;
+      if (!host::sys::utf8ToCp1252(host::sys::executableFolder(), folder)) folder.clear();
+      const std::string path = folder.empty() ? std::string(kHelpFile) : folder + "/" + kHelpFile;
+      helpOpened = host::sys::fileExists(path) && host::sys::openDocument(path);
+      break;
+    }
+    default:
+      break;
+  }
+  return result;
+}
+
+}  // namespace bv
