@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <set>
+#include <string>
 
 #include "../world/test_objects.h"
 #include "aircraft_fixture.h"
@@ -227,6 +230,56 @@ TEST_F(GunShipTest, ADestroyedTurretIsGoneAndTheOtherKeepsWorking) {
   ship->HandleMessage(MsgDamage, nullptr, 100000, 0, 0, 0);
   Run(kFrameMs);
   EXPECT_FALSE(ship->dead);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> shippedMap(const std::string& name) {
+  std::ifstream in(std::string(BV_GAME_DIR) + "/map/" + name + ".map", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shipped maps' gunships sail their tracks round and round: none ever
+// runs aground, and each comes back to where it started.
+TEST_F(GunShipTest, TheShippedMapsGunshipsSailTheirLoops) {
+  for (const char* name : {"riverside", "frontier"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = shippedMap(name);
+    ASSERT_GT(bytes.size(), kMapHeaderBytes);
+    world.reset();
+    world = std::make_unique<World>(bytes.data(), bytes.size(), name, env.services(),
+                                    std::array<bool, 4>{true, true, false, false});
+    world->Update();
+    std::vector<GOGunShip*> ships = All<GOGunShip>();
+    ASSERT_FALSE(ships.empty());
+    struct Track {
+      std::int32_t x0, y0, lastX, lastY;
+      int stillMs = 0, longestStillMs = 0;
+      bool left = false, back = false;
+    };
+    std::vector<Track> tracks;
+    for (const GOGunShip* s : ships) tracks.push_back({s->x, s->y, s->x, s->y});
+    // Each frame: none stands still for long, each leaves its start and returns.
+    Run(240000, [&] {
+      for (std::size_t i = 0; i < ships.size(); ++i) {
+        Track& t = tracks[i];
+        const GOGunShip& s = *ships[i];
+        t.stillMs = s.x == t.lastX && s.y == t.lastY ? t.stillMs + kFrameMs : 0;
+        t.longestStillMs = std::max(t.longestStillMs, t.stillMs);
+        t.lastX = s.x, t.lastY = s.y;
+        const double fromStart = std::hypot(s.x - t.x0, s.y - t.y0);
+        if (fromStart > 200) t.left = true;
+        if (t.left && fromStart < 20) t.back = true;
+      }
+    });
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "gunship from " << tracks[i].x0 << "," << tracks[i].y0);
+      EXPECT_LT(tracks[i].longestStillMs, 500);  // 0.05 px/ms: a pixel every 20 ms
+      EXPECT_TRUE(tracks[i].back);
+    }
+  }
 }
 
 }  // namespace

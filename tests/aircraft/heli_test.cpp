@@ -164,7 +164,7 @@ TEST_F(HeliTest, AClaimSpinsTheRotorUpForTenSecondsThenItClimbsForThree) {
 }
 
 TEST_F(HeliTest, RotorsSpinningUpAtDifferentTimesKeepTheirOwnPitch) {
-  Load(60, 40, {{720, 5, 5}, {720, 30, 5}, {720, 5, 25}, {500, 2, 2}});
+  Load(60, 40, {{720, 5, 5}, {720, 30, 5}, {720, 5, 25}, {500, 50, 35}});
   std::vector<GOHeli*> helis = All<GOHeli>();
   ASSERT_EQ(helis.size(), 3u);
   // Each claim a second later than the one before; three loops are more
