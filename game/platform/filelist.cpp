@@ -54,6 +54,16 @@ Found listFolder(const std::string& nativeFolder) {
   return found;
 }
 
+// Whether `name` matches one of the ';'-separated patterns.
+bool matchesAny(std::string_view patterns, std::string_view name) {
+  while (true) {
+    const std::size_t end = patterns.find(';');
+    if (host::sys::matchPattern(patterns.substr(0, end), name)) return true;
+    if (end == std::string_view::npos) return false;
+    patterns.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 FileList::FileList(std::string folder, std::string pattern, bool recurse)
@@ -70,7 +80,7 @@ void FileList::scan(const std::string& relative, int depth) {
   const Found found = listFolder(native);
   for (const std::string& name : found.files) {
     if (entries_.size() >= kMaxEntries) return;
-    if (!host::sys::matchPattern(pattern_, name)) continue;
+    if (!matchesAny(pattern_, name)) continue;
     // Each match goes in front: the list holds them in reverse order of discovery.
     entries_.insert(entries_.begin(), folder_ + prefix + name);
   }

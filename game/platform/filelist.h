@@ -16,7 +16,8 @@ class FileList {
  public:
   // Scans `folder` (used as a prefix as given, so it normally ends in "/"; an
   // empty folder means the working folder) for names matching `pattern`
-  // ("*.mp3", "*.map": the extension is compared without regard to case).
+  // ("*.mp3", "*.map": the extension is compared without regard to case;
+  // several patterns separated by ';', "*.mp3;*.mod;*.xm", match any of them).
   // With `recurse`, subfolders are scanned too, without following symbolic
   // links to folders, so a link loop cannot make the scan endless. Only
   // regular files are listed. Entries are full paths: folder + relative path.

@@ -1,13 +1,18 @@
 // The music player: one library object and ten MP3 streams (channel 0 the
 // main music, 1..9 jingles), driven from the main thread and polled once per
-// frame. Volumes fade linearly at 0.001 per millisecond.
+// frame. Volumes fade linearly at 0.001 per millisecond. The music folder's
+// tracks may also be MOD and XM modules: the main channel then plays them
+// through a tracker stream of their kind, at the same volumes and fades.
 #include "platform/music.h"
 
 #include <host/sound.h>
 #include <host/sys.h>
 #include <korvax1x.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <memory>
 #include <string>
 
@@ -22,6 +27,25 @@ namespace {
 constexpr int kChannelCount = 10;
 constexpr int kFirstJingleChannel = 1;
 constexpr float kFadeRatePerMs = 0.001f;
+// What the music folder's scan takes as tracks.
+constexpr const char* kTrackPatterns = "*.mp3;*.mod;*.xm";
+
+// The kind of stream a file plays through: modules by their extension,
+// everything else (MP3 tracks, the jingles) as MPEG audio.
+enum class TrackKind { Mp3, Mod, Xm };
+
+TrackKind kindOfTrack(const std::string& name) {
+  auto endsWith = [&](const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    if (name.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != tail[i]) return false;
+    return true;
+  };
+  if (endsWith(".mod")) return TrackKind::Mod;
+  if (endsWith(".xm")) return TrackKind::Xm;
+  return TrackKind::Mp3;
+}
 
 float clampVolume(float v) {
   if (v <= 0.0f) return 0.01f;
@@ -29,10 +53,16 @@ float clampVolume(float v) {
   return v;
 }
 
-// One stream with its volumes. The stream reads the file name from the
-// record while it plays, so the channel keeps the text alive.
+// One channel with its volumes. It plays through its MP3 stream, or (main
+// channel) through a tracker stream made when a module is first loaded. The
+// stream reads the file name from the record while it plays, so the channel
+// keeps the text alive.
 struct MusicChannel {
+  KORVAX1* library = nullptr;
   MP3STREAM1* stream = nullptr;
+  MODSTREAM1* modStream = nullptr;
+  XMSTREAM1* xmStream = nullptr;
+  TrackKind kind = TrackKind::Mp3;
   bool loaded = false;
   bool playing = false;
   float currentVolume = 1.0f;
@@ -40,53 +70,94 @@ struct MusicChannel {
   bool stopWhenFaded = false;
   std::string fileName;
 
+  // Calls `f` with the record of the loaded kind.
+  template <class F>
+  auto with(F f) {
+    switch (kind) {
+      case TrackKind::Mod:
+        return f(modStream);
+      case TrackKind::Xm:
+        return f(xmStream);
+      default:
+        return f(stream);
+    }
+  }
+
   bool load(const char* name) {
     if (!stream) return false;
     if (loaded) {
-      stream->Pause();
-      stream->Erase();
+      with([](auto* s) {
+        s->Pause();
+        s->Erase();
+      });
       loaded = false;
       playing = false;
     }
-    stream->Mode = KX_MODE_DEVICE;
-    stream->Source = KX_SOURCE_FILE;
     if (!name) return false;
     fileName = name;
-    stream->FileName = fileName.c_str();
-    stream->EndFlags = 0;
-    if (stream->Initialize() != 1) return false;
+    kind = kindOfTrack(fileName);
+    if (kind == TrackKind::Mod && !modStream)
+      modStream = static_cast<MODSTREAM1*>(library->GetStreamInterface(KX_STREAM_MOD));
+    if (kind == TrackKind::Xm && !xmStream)
+      xmStream = static_cast<XMSTREAM1*>(library->GetStreamInterface(KX_STREAM_XM));
+    const bool ready = with([&](auto* s) {
+      if (!s) return false;
+      using Record = std::remove_pointer_t<decltype(s)>;
+      s->Mode = KX_MODE_DEVICE;
+      s->Source = KX_SOURCE_FILE;
+      s->FileName = fileName.c_str();
+      s->EndFlags = 0;
+      if constexpr (!std::is_same_v<Record, MP3STREAM1>) s->ResumeVoices = 1;
+      return s->Initialize() == 1;
+    });
+    if (!ready) return false;
     loaded = true;
-    stream->SetPrimaryDSBuffer(1);
+    with([](auto* s) { s->SetPrimaryDSBuffer(1); });
     return true;
   }
   bool play() {
     if (!loaded) return false;
-    stream->Play();
+    with([](auto* s) { s->Play(); });
     playing = true;
     return true;
   }
   void stop() {
     if (!loaded) return;
-    stream->Pause();
+    with([](auto* s) {
+      s->Pause();
+      s->Erase();
+    });
     playing = false;
-    stream->Erase();
     loaded = false;
   }
   // 3 not loaded, 2 loaded and not playing, else the stream's Playing value.
   int status() {
     if (!loaded) return 3;
     if (!playing) return 2;
-    stream->RefreshDynamicUserInfo(0);
-    return static_cast<int>(stream->Playing);
+    return with([](auto* s) {
+      s->RefreshDynamicUserInfo(0);
+      return static_cast<int>(s->Playing);
+    });
   }
   void setVolume(float v) {
     currentVolume = clampVolume(v);
-    if (loaded) stream->SetVolume(currentVolume);
+    if (loaded) with([&](auto* s) { s->SetVolume(currentVolume); });
   }
   void setTarget(float v) { targetVolume = clampVolume(v); }
   void setBoth(float v) {
     setVolume(v);
     setTarget(v);
+  }
+  // Frees the stream objects (a stream that is not loaded is in the created
+  // state, where Kill still frees it).
+  void kill() {
+    if (stream) stream->Kill();
+    if (modStream) modStream->Kill();
+    if (xmStream) xmStream->Kill();
+    stream = nullptr;
+    modStream = nullptr;
+    xmStream = nullptr;
+    loaded = playing = false;
   }
 };
 
@@ -144,9 +215,10 @@ bool startMusicPlayer(host::sound::Device* directSound) {
   library->DirectSound = directSound;
   player->libraryStarted = true;
   for (MusicChannel& c : player->channels) {
+    c.library = library;
     c.stream = static_cast<MP3STREAM1*>(library->GetStreamInterface(KX_STREAM_MP3));
   }
-  player->tracks = std::make_unique<FileList>(normalisedMusicFolder(), "*.mp3", true);
+  player->tracks = std::make_unique<FileList>(normalisedMusicFolder(), kTrackPatterns, true);
   player->lastTick = host::sys::tickCount();
   gPlayer = std::move(player);
   return true;
@@ -155,13 +227,7 @@ bool startMusicPlayer(host::sound::Device* directSound) {
 void shutdownMusicPlayer() {
   if (!gPlayer) return;
   MusicPlayer& p = *gPlayer;
-  for (MusicChannel& c : p.channels) {
-    if (!c.stream) continue;
-    // A stream that is not loaded is in the created state, where Kill still
-    // frees the object (it reports that there was nothing to release).
-    c.stream->Kill();
-    c.stream = nullptr;
-  }
+  for (MusicChannel& c : p.channels) c.kill();
   if (p.libraryStarted) p.library->ShutDown();
   delete p.library;
   gPlayer.reset();
@@ -304,7 +370,7 @@ void updateMusic() {
 
 void rescanMusicFolder() {
   if (!gPlayer) return;
-  gPlayer->tracks = std::make_unique<FileList>(normalisedMusicFolder(), "*.mp3", true);
+  gPlayer->tracks = std::make_unique<FileList>(normalisedMusicFolder(), kTrackPatterns, true);
 }
 
 bool isMusicOn() {
@@ -321,6 +387,7 @@ MusicChannelInfo musicChannelInfo(int channel) {
   info.targetVolume = c.targetVolume;
   info.fileName = c.loaded ? c.fileName : std::string();
   info.stream = c.stream;
+  info.module = c.loaded && c.kind != TrackKind::Mp3;
   return info;
 }
 

@@ -1,7 +1,8 @@
-// The game's music: MP3 tracks from the music folder played in random order on
-// a main channel, short jingles on nine further channels that duck the main
-// music, and the looping menu sound when the folder holds no MP3 file. All ten
-// channels are MP3 streams of the audio library, driven from the main thread
+// The game's music: MP3 tracks and MOD and XM modules from the music folder
+// played in random order on a main channel, short jingles on nine further
+// channels that duck the main music, and the looping menu sound when the
+// folder holds no track. All ten channels are MP3 streams of the audio library
+// (the main channel plays modules through a tracker stream), driven from the main thread
 // and polled once per frame by updateMusic(). Volume changes of the main
 // channel and the jingles fade linearly at one full step per second.
 //
@@ -25,7 +26,7 @@ class FileList;
 // Start-up (the music half of the sound start-up, after the effects): gets the
 // audio library object, initialises it, hands it the game's sound device (or
 // none when the game has no device), creates the ten channels and scans the
-// music folder for "*.mp3". Returns false when the library cannot
+// music folder for "*.mp3", "*.mod" and "*.xm". Returns false when the library cannot
 // be obtained or initialised; start-up then fails with
 // "Failed to initialize soundsystem.".
 bool startMusicPlayer(host::sound::Device* directSound);
@@ -37,7 +38,7 @@ void shutdownMusicPlayer();
 
 // Stops the main music and starts `fileName` on the main channel, or, with
 // nullptr, a random track of the music folder (the looping menu sound when the
-// folder has no MP3 file). The new music starts silent while a jingle sounds,
+// folder has no track). The new music starts silent while a jingle sounds,
 // else at the music volume of the settings. False when nothing could be
 // started.
 bool playNextTrack(const char* fileName);
@@ -73,7 +74,7 @@ void updateMusic();
 // ("\" becomes "/", a trailing "/" is added) and rebuilds the track list.
 void rescanMusicFolder();
 
-// True while the main music (an MP3 track or the menu loop) plays.
+// True while the main music (a track or the menu loop) plays.
 bool isMusicOn();
 
 // The level of the looping menu sound for a music level v in 0..20, in
@@ -90,7 +91,8 @@ struct MusicChannelInfo {
   float currentVolume = 0.0f;
   float targetVolume = 0.0f;
   std::string fileName;  // of the loaded file
-  MP3STREAM1* stream = nullptr;
+  MP3STREAM1* stream = nullptr;  // the channel's MP3 stream
+  bool module = false;           // the loaded track is a MOD or XM module
 };
 MusicChannelInfo musicChannelInfo(int channel);
 // Jingle channels counted as sounding.

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 #include "fixtures.h"
 #include "harness.h"
+#include "modules.h"
 #include "platform/music.h"
 
 using namespace bv;
@@ -122,3 +124,56 @@ TEST(MenuMusic, MenuTrackPlaysAtTheMusicLevel) {
 }
 
 }  // namespace
+
+TEST(MenuMusic, ModuleInTheMusicFolderPlaysAtTheMusicLevel) {
+  Scratch scratch(BV_GAME_DIR);
+  ASSERT_TRUE(scratch.ok());
+  // An XM of our own alone in the music folder: note 49 of a 50-sample sine
+  // (167.26 Hz) held at full volume, centred, for 64 rows (7.7 s).
+  modtest::XmWriter w;
+  w.channels = 1;
+  modtest::XmWriter::InstrumentDef ins;
+  modtest::XmWriter::SampleDef smp;
+  smp.data = modtest::sine8(5000, 1.0 / 50);
+  smp.loopType = 1;
+  smp.loopLength = 5000;
+  ins.samples.push_back(smp);
+  w.instruments.push_back(ins);
+  w.cell(0, 0, 0, 49, 1);
+  fs::create_directory(scratch.gameDir() / "modules");
+  const std::vector<std::uint8_t> module = w.bytes();
+  std::ofstream(scratch.gameDir() / "modules" / "tone.xm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(module.data()), static_cast<long>(module.size()));
+  settings.musicFolder = "modules/";
+  settings.musicVolume = 10;
+  ASSERT_TRUE(settings.save((scratch.gameDir() / "bvdata.dat").c_str()));
+
+  Xvfb x;
+  ASSERT_TRUE(x.start());
+  Game game(x, scratch);
+  const fs::path out = scratch.root() / "out.raw";
+  ASSERT_TRUE(game.start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string()}));
+  ASSERT_NE(game.waitForWindow(), 0u) << game.stderrText();
+  ASSERT_TRUE(waitForFile(out, 60s, [](const fs::path& p) { return fs::file_size(p) >= 5u * 176400; }));
+  ASSERT_TRUE(game.closeWindow());
+  int code = -1;
+  EXPECT_TRUE(game.waitForExit(20s, code));
+  EXPECT_EQ(code, 0);
+
+  // Music volume 10: the module's master volume 0.5 on a full voice.
+  const std::vector<std::int16_t> heard = samplesOf(readFile(out), 0);
+  const double expected = 127 * 256 * std::pow(10.0, static_cast<int>(2000 * std::log10(0.5 / 4)) / 2000.0);
+  // The strongest second of the tone (Goertzel on the left channel).
+  const double hz = 8363.0 / 50, c = 2 * std::cos(2 * M_PI * hz / 44100);
+  double best = 0;
+  for (std::size_t at = 0; at + 2 * 44100 <= heard.size(); at += 2 * 11025) {
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = 0; i < 44100; ++i) {
+      const double s0 = heard[at + 2 * i] + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    best = std::max(best, 2 * std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) / 44100);
+  }
+  EXPECT_NEAR(best, expected, expected * 0.06) << "the module's tone at half volume is not in the output";
+}

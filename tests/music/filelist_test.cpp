@@ -78,3 +78,14 @@ TEST_F(FileListTest, NextEntryWrapsAndRandomEntryFollowsTheGenerator) {
 }
 
 }  // namespace
+
+TEST_F(FileListTest, SeveralPatternsMatchAnyOfThem) {
+  touch("music/a.mp3");
+  touch("music/b.MOD");
+  touch("music/sub/c.xm");
+  touch("music/d.xmx");
+  touch("music/e.it");
+  FileList list("music/", "*.mp3;*.mod;*.xm", true);
+  const std::set<std::string> found(list.entries().begin(), list.entries().end());
+  EXPECT_EQ(found, (std::set<std::string>{"music/a.mp3", "music/b.MOD", "music/sub/c.xm"}));
+}

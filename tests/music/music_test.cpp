@@ -23,6 +23,7 @@
 #include "fixtures.h"
 #include "platform/effects.h"
 #include "platform/filelist.h"
+#include "modules.h"
 
 using namespace bv;
 
@@ -348,3 +349,55 @@ TEST_F(MusicPlayerTest, MixedOutputHasTheTrackAtTheMusicLevelAndTheJingleDucksIt
 }
 
 }  // namespace
+
+namespace {
+
+// An XM of `rows` rows holding note 49 of a 50-sample sine (167.26 Hz) at
+// full volume, centred.
+std::vector<std::uint8_t> toneModule(int rows) {
+  modtest::XmWriter w;
+  w.channels = 1;
+  modtest::XmWriter::InstrumentDef ins;
+  modtest::XmWriter::SampleDef s;
+  s.data = modtest::sine8(5000, 1.0 / 50);
+  s.loopType = 1;
+  s.loopLength = 5000;
+  ins.samples.push_back(s);
+  w.instruments.push_back(ins);
+  w.grow(0, rows);
+  w.cell(0, 0, 0, 49, 1);
+  return w.bytes();
+}
+
+}  // namespace
+
+TEST_F(MusicPlayerTest, ModulesInTheFolderPlayAtTheMusicVolumeDuckUnderJinglesAndEndIntoTheNextTrack) {
+  writeBytes(dir_ / "music" / "song.XM", toneModule(16));  // 16 rows: 1.92 s
+  start();
+  ASSERT_EQ(musicTrackList()->count(), 1);
+  ASSERT_TRUE(playNextTrack(nullptr));
+  MusicChannelInfo main = musicChannelInfo(0);
+  ASSERT_TRUE(main.loaded);
+  EXPECT_TRUE(main.module);
+  EXPECT_EQ(main.fileName, "music/song.XM");
+  run(1000);
+  // Music volume 10: the master volume 0.5 on a full voice, 2000 log10(0.5 / 4) cB.
+  const double expected = 127 * 256 * std::pow(10.0, static_cast<int>(2000 * std::log10(0.5 / 4)) / 2000.0);
+  EXPECT_NEAR(toneLevel(out_, out_.size() / 2 - 22050, 22050, 8363.0 / 50), expected, expected * 0.06);
+
+  // A jingle ducks it: after a second of fading the module is silent.
+  ASSERT_TRUE(playJingle("snd/museff03.bve"));
+  run(1010);
+  EXPECT_FLOAT_EQ(musicChannelInfo(0).currentVolume, 0.01f);
+  // (The jingle itself has some energy at the tone.)
+  EXPECT_LT(toneLevel(out_, out_.size() / 2 - 4410, 4410, 8363.0 / 50), expected * 0.1);
+
+  // The module ends by itself and the next track (the same one) starts.
+  bool restarted = false;
+  for (int ms = 0; ms < 4000 && !restarted; ms += 10) {
+    run(10);
+    restarted = musicChannelInfo(0).loaded && musicChannelInfo(0).playing && ms > 500;
+  }
+  EXPECT_TRUE(restarted);
+  EXPECT_TRUE(isMusicOn());
+}

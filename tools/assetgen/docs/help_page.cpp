@@ -217,9 +217,10 @@ what is next to it. Tanks cannot cross water.</dd>
 Up to four players share the screen, each with their own view; views of players close to each other merge.</li>
 <li><b>Keys</b>: opens the key configuration screen: click a slot, then press the new key.</li>
 <li><b>Sound</b>: the volume of effects and of music, music in menus and in games, and the music folder.
-Every MP3 file in the music folder and its subfolders is played in random order (the default folder is
-<code>snd/</code>, which holds three tracks of our own in <code>snd/music/</code>); put your own MP3 files there
-and press <kbd>F5</kbd>. With no MP3 file at all, a looping menu tune plays instead.</li>
+Every MP3 file and every MOD or XM module in the music folder and its subfolders is played in random order
+(the default folder is <code>snd/</code>, which holds three tracks of our own in <code>snd/music/</code>); put
+your own MP3 files or modules there and press <kbd>F5</kbd>. With no track at all, a looping menu tune plays
+instead.</li>
 <li><b>Game</b>: the display mode of the game, three view options, the rounds needed to win a match and the
 speed of the tanks.</li>
 </ul>
