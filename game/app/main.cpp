@@ -30,7 +30,7 @@ int main() {
   registerScreen(ScreenId::Game, &game);
   LinkMenuWithGame(menu, game);
   // New game and Play go through the pre-game screen, and every round ends there.
-  LinkMatchScreens(menu, game, preGame);
+  LinkMatchScreens(menu, game, preGame, miniMap);
   // A speed changed on the options screen reaches the players of a round in progress.
   options.setPlayersSpeed = [&game] { game.SetPlayersSpeed(); };
   return runProgram(host::Backend::Sdl);

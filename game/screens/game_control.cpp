@@ -27,12 +27,6 @@ constexpr std::int32_t kRoundEndMs = 7000;
 constexpr std::int32_t kNoSurvivorMs = 6500;
 constexpr Rect kLogoImage{0, 1360, 480, 1400};  // the game logo in the menu sheet
 
-// A name that stays inside the map folder: no separators, no parent steps.
-bool plainName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name != "." && name != "..";
-}
-
 void withLocked(Surface* target, const std::function<void()>& draw) {
   if (!target || target->lock(display.lockInfo) != host::kOk) return;
   display.lockedSurface = target;
@@ -115,8 +109,8 @@ std::int32_t GameControl::ScreenH() const {
 
 void GameControl::LoadMap(const std::string& name) {
   DestroyWorld();
-  const std::string path = plainName(name) ? "map/" + name + ".map" : std::string();
-  world = std::make_unique<World>(path, services(), participants());
+  // mapPath gives "" for a name that would leave the map folder: the empty world.
+  world = std::make_unique<World>(mapPath(name), services(), participants());
   SettleWorld(name);
 }
 

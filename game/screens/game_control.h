@@ -33,8 +33,8 @@ class GameControl : public BaseControl {
   host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
                                   host::ui::LParam l) override;
 
-  // Builds the world from "map/" + name + ".map" (a name that would leave the
-  // folder gives the empty world), loads the players' keys and runs one
+  // Builds the world from the file of map `name` (mapPath; a name that would
+  // leave the folder gives the empty world), loads the players' keys and runs one
   // update with a zero step.
   void LoadMap(const std::string& name);
   // Builds the world from map bytes already in memory (tests, benchmarks).

@@ -12,7 +12,6 @@
 #include "screens/controls.h"
 #include "screens/game_control.h"
 #include "screens/playlist.h"
-#include "screens/pregame.h"
 
 namespace bv {
 
@@ -32,8 +31,7 @@ MiniMapControl::MiniMapControl() : BaseControl(kMiniMapChildCount) {}
 MiniMapControl::~MiniMapControl() = default;
 
 GameControl* MiniMapControl::game() const {
-  if (auto* g = dynamic_cast<GameControl*>(screen(ScreenId::Game))) return g;
-  return &gameControl();
+  return link.game ? link.game : &gameControl();
 }
 
 std::string MiniMapControl::infoLine(const std::string& author, std::int32_t timeLeftMs) {
@@ -56,8 +54,7 @@ bool MiniMapControl::markerPoint(const Rect& picture, std::int32_t cols, std::in
 
 void MiniMapControl::Enter() {
   BaseControl::Enter();
-  std::int32_t index = 0;
-  if (auto* preGame = dynamic_cast<PreGameControl*>(screen(ScreenId::PreGame))) index = preGame->roundsPlayed;
+  const std::int32_t index = link.roundIndex ? link.roundIndex() : 0;
   // The pre-game screen comes here only with an entry at that index; without
   // one the round gets the empty world.
   std::string name;

@@ -12,6 +12,7 @@
 #include <host/ui.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,16 @@ class MiniMapControl : public BaseControl {
   // the point lies outside the picture, so nothing is drawn beyond it.
   static bool markerPoint(const Rect& picture, std::int32_t cols, std::int32_t rows, std::int32_t x,
                           std::int32_t y, std::int32_t& px, std::int32_t& py);
+
+  // What the preview takes from the match (LinkMatchScreens installs it): the
+  // index of the coming round's entry in the play list (0 when not linked) and
+  // the game screen that loads and runs the round (the program's game screen
+  // when not linked).
+  struct MatchLink {
+    std::function<std::int32_t()> roundIndex;
+    GameControl* game = nullptr;
+  };
+  MatchLink link;
 
   // The map name this visit loaded (a random entry resolved).
   std::string loadedMap;

@@ -9,7 +9,6 @@ namespace bv {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 254;
 constexpr std::int32_t kMarkStep = 40;
 constexpr std::int32_t kMarkRowWidth = 460;
 
@@ -124,21 +123,8 @@ std::vector<std::string> PlayList::ToSelectedMaps(const std::vector<std::string>
 
 // ---- map names ------------------------------------------------------------------------------
 
-std::string bareMapName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  const std::size_t dot = path.rfind('.');
-  if (dot != std::string_view::npos) path = path.substr(0, dot);
-  return std::string(path);
-}
-
-bool isPlainMapName(std::string_view name) {
-  return !name.empty() && name.size() <= kMaxNameLength && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos && name != "." && name != "..";
-}
-
 std::vector<std::string> mapListEntries(const std::string& folder) {
-  const FileList files(folder, "*.map", false);
+  const FileList files(folder, std::string("*") + kMapExtension, false);
   std::vector<std::string> names;
   for (const std::string& path : files.entries()) {
     std::string name = bareMapName(path);
@@ -154,7 +140,7 @@ std::vector<std::string> mapListEntries(const std::string& folder) {
 
 std::string resolveMapEntry(const std::string& entry, const std::string& folder) {
   if (entry != kRandomMapEntry) return entry;
-  const FileList files(folder, "*.map", true);
+  const FileList files(folder, std::string("*") + kMapExtension, true);
   const std::optional<std::string> pick = files.randomEntry();
   return pick ? bareMapName(*pick) : std::string();
 }

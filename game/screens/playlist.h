@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "world/mapfile.h"
+
 namespace bv {
 
 // The play-list entry that stands for a map picked at random when its round
 // comes.
 inline constexpr const char* kRandomMapEntry = "# RANDOM #";
-// The folder the maps are read from.
-inline constexpr const char* kMapFolder = "map/";
 // The text of a drawn round in the play list.
 inline constexpr const char* kDrawText = "- draw -";
 
@@ -97,12 +97,6 @@ class PlayList {
   std::int32_t selected = -1;        // the selected entry, -1 for none
 };
 
-// The file name without its folders (everything up to the last '/') and
-// without its extension (from the last '.').
-std::string bareMapName(std::string_view path);
-// A map name that stays inside the map folder: not empty, no '/' or '\',
-// not "." or "..", at most 254 characters (what the settings file holds).
-bool isPlainMapName(std::string_view name);
 // The map list of the pre-game screen: "# RANDOM #", then the bare names of
 // the "*.map" files directly in `folder`, sorted without regard to case.
 // Names that would not stay inside the folder are left out.

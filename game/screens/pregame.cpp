@@ -16,6 +16,7 @@
 #include "screens/game_control.h"
 #include "screens/listbox.h"
 #include "screens/menu.h"
+#include "screens/minimap.h"
 
 namespace bv {
 
@@ -455,9 +456,12 @@ ui::LResult PreGameControl::HandleMessage(ui::Hwnd window, std::uint32_t message
 
 // ---- the links between the screens ---------------------------------------------------------------
 
-void LinkMatchScreens(MenuControl& menu, GameControl& game, PreGameControl& preGame) {
+void LinkMatchScreens(MenuControl& menu, GameControl& game, PreGameControl& preGame,
+                      MiniMapControl& preview) {
   menu.link.matchUnderWay = [&preGame] { return preGame.roundsPlayed > 0; };
   menu.link.startNewMatch = [&preGame] { preGame.ResetMatch(); };
+  preview.link.roundIndex = [&preGame] { return preGame.roundsPlayed; };
+  preview.link.game = &game;
   game.onRoundResult = [&preGame](int winner) {
     preGame.SetRoundResult(winner);
     switchTo(&preGame);

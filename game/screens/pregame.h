@@ -21,6 +21,7 @@ namespace bv {
 
 class MenuControl;
 class GameControl;
+class MiniMapControl;
 class OListBox;
 
 // Control ids (also the command numbers of the buttons).
@@ -105,9 +106,11 @@ class PreGameControl : public BaseControl, public MatchRecord {
   std::unique_ptr<host::text::Font> bigFont;   // names and scores
 };
 
-// Connects the pre-game screen with the main menu and the game screen: the
-// menu asks it whether a match is under way and starts new matches through
-// it, and a round that has ended hands its winner to it and returns there.
-void LinkMatchScreens(MenuControl& menu, GameControl& game, PreGameControl& preGame);
+// Connects the screens of a match: the menu asks the pre-game screen whether a
+// match is under way and starts new matches through it; the preview learns
+// from it which round comes (the play-list entry it loads) and loads that map
+// into the game screen; a round that has ended hands its winner to the
+// pre-game screen and returns there.
+void LinkMatchScreens(MenuControl& menu, GameControl& game, PreGameControl& preGame, MiniMapControl& preview);
 
 }  // namespace bv

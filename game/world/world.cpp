@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/log.h"
 #include "platform/display.h"
@@ -21,25 +19,12 @@ std::int32_t floorDiv(std::int32_t v, std::int32_t d) {
   return v >= 0 ? v / d : -((-v + d - 1) / d);
 }
 
-std::int32_t readI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 std::uint32_t nextSerial = 1;
 
 bool boxesOverlap(const HitBox& a, const HitBox& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-std::string baseName(const std::string& path) {
-  std::size_t slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
-}
 }  // namespace
 
 WorldServices WorldServices::Headless() {
@@ -49,25 +34,12 @@ WorldServices WorldServices::Headless() {
   return s;
 }
 
-bool ParseMapHeader(const std::uint8_t* data, std::size_t size, MapHeader& out) {
-  if (!data || size < kMapHeaderBytes) return false;
-  const std::int32_t cols = readI32(data + 24), rows = readI32(data + 28);
-  if (cols < 1 || rows < 1 || cols > kMaxMapCells || rows > kMaxMapCells) return false;
-  out.cols = cols;
-  out.rows = rows;
-  out.timeLimitSeconds = std::clamp(readI32(data + 36), 0, kMaxTimeLimitSeconds);
-  const char* author = reinterpret_cast<const char*>(data + 40);
-  out.author.assign(author, strnlen(author, 256));
-  return true;
-}
-
 World::World(const std::string& path, WorldServices services, std::array<bool, 4> playersIn)
     : services_(std::move(services)), terrain_(std::make_unique<TerrainRegistry>()) {
-  mapName = baseName(path);
+  mapName = bareMapName(path);
   std::vector<std::uint8_t> bytes;
-  std::ifstream in(path, std::ios::binary);
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  Load(in ? bytes.data() : nullptr, in ? bytes.size() : 0, playersIn);
+  const bool read = !path.empty() && host::sys::readWholeFile(path, bytes);
+  Load(read ? bytes.data() : nullptr, read ? bytes.size() : 0, playersIn);
 }
 
 World::World(const std::uint8_t* data, std::size_t size, const std::string& name, WorldServices services,
@@ -102,10 +74,10 @@ void World::Load(const std::uint8_t* data, std::size_t size, std::array<bool, 4>
   mapAuthor = header.author;
   Build(header.cols, header.rows);
   // Whole records only: a trailing partial record is ignored.
-  for (std::size_t off = kMapHeaderBytes; off + 4 <= size; off += 4) {
-    const std::int32_t typeId =
-        static_cast<std::int16_t>(static_cast<std::uint16_t>(data[off] | (data[off + 1] << 8)));
-    const std::int32_t col = data[off + 2], row = data[off + 3];
+  const std::size_t records = MapRecordCount(size);
+  for (std::size_t i = 0; i < records; ++i) {
+    const MapRecord record = ReadMapRecord(data, i);
+    const std::int32_t typeId = record.typeId, col = record.col, row = record.row;
     const bool isPlayer = typeId >= 500 && typeId <= 503;
     if (isPlayer && (!participating[static_cast<std::size_t>(typeId - 500)] || players[typeId - 500]))
       continue;

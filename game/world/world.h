@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "world/game_object.h"
+#include "world/mapfile.h"
 
 namespace bv {
 
@@ -72,26 +73,11 @@ struct PathPoint {
   bool operator==(const PathPoint&) const = default;
 };
 
-// The map header as the loader takes it.
-struct MapHeader {
-  std::int32_t cols = 0, rows = 0;
-  std::int32_t timeLimitSeconds = 0;
-  std::string author;
-};
-// Reads and checks the 296-byte header: false when it is short or the grid is
-// not 1..256 cells on each side. The time limit is kept within 0..2147483
-// seconds (so the milliseconds fit 32 bits) and the author ends at its first
-// NUL or after 256 bytes.
-bool ParseMapHeader(const std::uint8_t* data, std::size_t size, MapHeader& out);
-
-inline constexpr std::size_t kMapHeaderBytes = 296;
-inline constexpr std::int32_t kMaxMapCells = 256;
-inline constexpr std::int32_t kMaxTimeLimitSeconds = 2147483;
 inline constexpr std::int32_t kImpassable = 10000;
 
 class World {
  public:
-  // Loads "map/" + name + ".map" style paths: a missing, short or invalid file
+  // Loads the map file at `path` (see mapPath): a missing, short or invalid file
   // gives an empty 50 x 50 world with no players. `players` says which player
   // numbers take part (records 500-503 of the others are skipped).
   World(const std::string& path, WorldServices services, std::array<bool, 4> players);

@@ -233,18 +233,6 @@ TEST(PlayList, TheSelectionStartsAtTheNextEntryToPlay) {
 
 // ---- map names -------------------------------------------------------------------------
 
-TEST(MapNames, BareNamesAndNamesThatStayInTheFolder) {
-  EXPECT_EQ(bareMapName("map/sub/arena.map"), "arena");
-  EXPECT_EQ(bareMapName("map/a.b.map"), "a.b");
-  EXPECT_EQ(bareMapName("plain"), "plain");
-  EXPECT_EQ(bareMapName(""), "");
-  for (const char* ok : {"arena", "a.b", "# RANDOM #", "Ärrä"}) EXPECT_TRUE(isPlainMapName(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "../secret", "sub/arena", "..\\secret", "/etc/passwd"})
-    EXPECT_FALSE(isPlainMapName(bad)) << bad;
-  EXPECT_TRUE(isPlainMapName(std::string(254, 'm')));
-  EXPECT_FALSE(isPlainMapName(std::string(255, 'm')));
-}
-
 class MapFolder : public testing::Test {
  protected:
   void SetUp() override {

@@ -77,7 +77,7 @@ class MatchScreens : public screenenv::ScreenEnv {
     Register(ScreenId::MiniMap, &preview);
     Register(ScreenId::Game, &game);
     LinkMenuWithGame(menu, game);
-    LinkMatchScreens(menu, game, preGame);
+    LinkMatchScreens(menu, game, preGame, preview);
     drain();
   }
   void TearDown() override {
