@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "mpeg/bitstream_reader.h"
 #include "mpeg/frame_header.h"
 #include "mpeg/layer3.h"
+#include "mpeg/synthesis.h"
 #include "mpeg/tables.h"
 
 namespace {
@@ -369,6 +371,68 @@ TEST(Layer3Decoder, MalformedFilesDecodeWithoutFault) {
   }
   closedir(dir);
   EXPECT_GE(files, 5);
+}
+
+// The standard's synthesis written out directly in double precision: V by
+// the cosine matrix, U from the last 16 V vectors, the window D, 16 sums.
+class DirectSynthesis {
+ public:
+  void slot(const float* s, std::int16_t* out) {
+    std::copy_backward(v_.begin(), v_.end() - 64, v_.end());
+    for (int i = 0; i < 64; ++i) {
+      double sum = 0;
+      for (int k = 0; k < 32; ++k) sum += std::cos((16 + i) * (2 * k + 1) * M_PI / 64) * s[k];
+      v_[std::size_t(i)] = sum;
+    }
+    for (int j = 0; j < 32; ++j) {
+      double sum = 0;
+      for (int i = 0; i < 16; ++i) {
+        const int u = 32 * i + j;  // U[u] = V[128 (i / 2) + (i odd ? 96 : 0) + j]
+        sum += v_[std::size_t(128 * (i / 2) + (i % 2 ? 96 : 0) + j)] * window(u);
+      }
+      out[j] = static_cast<std::int16_t>(static_cast<int>(std::clamp(sum * 32768.0, -32768.0, 32767.0)));
+    }
+  }
+
+ private:
+  static double window(int i) {
+    if (i <= 256) return korvax::mpeg::kSynthesisWindow65536[i] / 65536.0;
+    const int m = 512 - i;
+    return (m % 64 == 0 ? 1 : -1) * korvax::mpeg::kSynthesisWindow65536[m] / 65536.0;
+  }
+  std::vector<double> v_ = std::vector<double>(1024, 0.0);
+};
+
+TEST(SynthesisKernels, FollowTheStandardsFilterAndAgreeBitForBit) {
+  using korvax::mpeg::kSlotStride;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> sample(-0.08f, 0.08f);
+  alignas(32) float baseHistory[16][64] = {}, wideHistory[16][64] = {};
+  int baseNewest = 0, wideNewest = 0;
+  const bool wide = korvax::mpeg::synthesizeAvxAvailable();
+  DirectSynthesis direct;
+  int maxDiff = 0;
+  for (int granule = 0; granule < 40; ++granule) {
+    alignas(32) float subbands[32][kSlotStride] = {};
+    for (auto& row : subbands)
+      for (int t = 0; t < 18; ++t) row[t] = sample(rng) * (granule % 7 == 3 ? 12.0f : 1.0f);  // some clip
+    std::int16_t base[2 * 576], wideOut[2 * 576];
+    // Stride 2, as for the left channel of a stereo stream.
+    korvax::mpeg::synthesizeBaseline(baseHistory, baseNewest, subbands, base, 2);
+    if (wide) {
+      korvax::mpeg::synthesizeAvx(wideHistory, wideNewest, subbands, wideOut, 2);
+      for (int i = 0; i < 576; ++i) ASSERT_EQ(base[2 * i], wideOut[2 * i]) << granule << " " << i;
+    }
+    for (int t = 0; t < 18; ++t) {
+      float s[32];
+      for (int k = 0; k < 32; ++k) s[k] = subbands[k][t];
+      std::int16_t ref[32];
+      direct.slot(s, ref);
+      for (int j = 0; j < 32; ++j) maxDiff = std::max(maxDiff, std::abs(base[2 * (32 * t + j)] - ref[j]));
+    }
+  }
+  EXPECT_LE(maxDiff, 1);
+  if (!wide) GTEST_SKIP() << "no AVX here: only the baseline kernel was checked";
 }
 
 TEST(HuffmanTables, EveryBigValueTableIsACompletePrefixCode) {

@@ -7,6 +7,10 @@
 
 #include "mpeg/tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvax::mpeg {
 
 // Reads bits most significant first from a buffer that has at least 8
@@ -15,6 +19,13 @@ class BitReader {
  public:
   BitReader(const std::uint8_t* data, std::uint64_t bitPos) : data_(data), pos(bitPos) {}
 
+  // The next 64 - (pos % 8) bits, most significant first (the lowest bits
+  // of the result are zero).
+  std::uint64_t peek64() const {
+    std::uint64_t w;
+    std::memcpy(&w, data_ + (pos >> 3), 8);
+    return __builtin_bswap64(w) << (pos & 7);
+  }
   std::uint32_t peek32() const {
     std::uint64_t w;
     std::memcpy(&w, data_ + (pos >> 3), 8);
@@ -228,6 +239,23 @@ inline int mixedLongBands(const FrameHeader& h) {
   return h.isMpeg1() ? 8 : 6;
 }
 
+// Interleaves two channels of n samples (n a multiple of 8) into out.
+void interleave(const std::int16_t* left, const std::int16_t* right, std::int16_t* out, int n) {
+#if defined(__SSE2__)
+  for (int i = 0; i < n; i += 8) {
+    const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(left + i));
+    const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(right + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+  }
+#else
+  for (int i = 0; i < n; ++i) {
+    out[2 * i] = left[i];
+    out[2 * i + 1] = right[i];
+  }
+#endif
+}
+
 }  // namespace
 
 Layer3Decoder::Layer3Decoder(int outputChannels) : channels_(outputChannels == 1 ? 1 : 2) {
@@ -393,8 +421,10 @@ void Layer3Decoder::readScaleFactors2(const FrameHeader& h, const GranuleInfo& g
   for (int w = 0; w < 3; ++w) scaleShort_[ch][12][w] = 0;
 }
 
-int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, BitReader& br,
+int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, BitReader& reader,
                                  std::uint64_t endBit) {
+  // A local reader keeps the bit position in a register.
+  BitReader br = reader;
   const Tables& t = tables();
   const float* pow43 = t.pow43;
   float* values = values_;
@@ -425,12 +455,20 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
     const std::uint32_t* entries = lookup.entries.data();
     const int rootBits = lookup.rootBits;
     const int linbits = bt.linbits;
+    // The bits ahead are kept in a 64-bit cache, refilled when fewer than
+    // 32 remain (a code word and its two sign bits take at most 21).
+    std::uint64_t cache = 0;
+    int valid = 0;
     for (; i < end; i += 2) {
       if (br.pos > endBit) {
         overrun = true;
         break;
       }
-      const std::uint32_t bits = br.peek32();
+      if (valid < 32) {
+        cache = br.peek64();
+        valid = 64 - static_cast<int>(br.pos & 7);
+      }
+      const auto bits = static_cast<std::uint32_t>(cache >> 32);
       std::uint32_t e = entries[bits >> (32 - rootBits)];
       if (e & 0x80000000u) {
         const int sub = static_cast<int>((e >> 24) & 31);
@@ -450,7 +488,10 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
         const std::uint32_t signY = rest & (0u - hasY) & 0x80000000u;
         fx = withSign(pow43[x], signX);
         fy = withSign(pow43[y], signY);
-        br.skip(len + static_cast<int>(hasX + hasY));
+        const int used = len + static_cast<int>(hasX + hasY);
+        br.skip(used);
+        cache <<= used;
+        valid -= used;
       } else {
         br.skip(len);
         if (x == 15) x += static_cast<int>(br.read(linbits));
@@ -459,12 +500,14 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
         if (y == 15) y += static_cast<int>(br.read(linbits));
         fy = pow43[y];
         if (y && br.read(1)) fy = -fy;
+        valid = 0;
       }
       values[i] = fx;
       values[i + 1] = fy;
     }
   }
   if (overrun) {
+    reader.pos = br.pos;
     std::fill(values, values + 580, 0.0f);
     return 0;
   }
@@ -482,21 +525,18 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
       used = e >> 4;
     }
     bits <<= used;
-    float q[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       const std::uint32_t has = (static_cast<std::uint32_t>(v) >> (3 - k)) & 1u;
-      q[k] = withSign(has ? 1.0f : 0.0f, bits & (0u - has) & 0x80000000u);
+      values[i + k] = withSign(has ? 1.0f : 0.0f, bits & (0u - has) & 0x80000000u);
       bits <<= has;
       used += static_cast<int>(has);
     }
     br.skip(used);
-    if (br.pos > endBit) break;  // the last quadruple ran past the granule: dropped
-    values[i] = q[0];
-    values[i + 1] = q[1];
-    values[i + 2] = q[2];
-    values[i + 3] = q[3];
+    if (br.pos > endBit) break;  // the last quadruple ran past the granule: dropped (zeroed below)
     i += 4;
   }
+  reader.pos = br.pos;
   i = std::min(i, 576);
   std::fill(values + i, values + 580, 0.0f);
   while (i > 0 && values[i - 1] == 0.0f) --i;
@@ -720,14 +760,14 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
     activeSubbands = used ? std::min(used + 1, 32) : 0;
   }
 
-  float(*out)[32] = subbands_[ch];
+  float(*out)[kSlotStride] = subbands_[ch];
   for (int sb = 0; sb < 32; ++sb) {
     float* prev = overlap_[ch][sb];
     const float sign = (sb & 1) ? -1.0f : 1.0f;  // frequency inversion of odd sub-bands
     if (sb >= activeSubbands) {
       for (int n = 0; n < 18; n += 2) {
-        out[n][sb] = prev[n];
-        out[n + 1][sb] = prev[n + 1] * sign;
+        out[sb][n] = prev[n];
+        out[sb][n + 1] = prev[n + 1] * sign;
       }
       std::memset(prev, 0, sizeof(float) * 18);
       continue;
@@ -741,12 +781,31 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
       // 36-point IMDCT through an 18-point DCT-IV: y[i] = c[i + 9] for i < 9,
       // -c[26 - i] for 9 <= i < 27, -c[i - 27] above.
       alignas(32) float c[20] = {};
+#if defined(__SSE2__)
+      // Five independent vector sums over k (in the order of k, as the
+      // scalar form below).
+      __m128 c0 = _mm_setzero_ps(), c1 = c0, c2 = c0, c3 = c0, c4 = c0;
+      for (int k = 0; k < 18; ++k) {
+        const __m128 xk = _mm_set1_ps(x[k]);
+        const float* row = t.dct18[k];
+        c0 = _mm_add_ps(c0, _mm_mul_ps(xk, _mm_load_ps(row)));
+        c1 = _mm_add_ps(c1, _mm_mul_ps(xk, _mm_load_ps(row + 4)));
+        c2 = _mm_add_ps(c2, _mm_mul_ps(xk, _mm_load_ps(row + 8)));
+        c3 = _mm_add_ps(c3, _mm_mul_ps(xk, _mm_load_ps(row + 12)));
+        c4 = _mm_add_ps(c4, _mm_mul_ps(xk, _mm_load_ps(row + 16)));
+      }
+      _mm_store_ps(c, c0);
+      _mm_store_ps(c + 4, c1);
+      _mm_store_ps(c + 8, c2);
+      _mm_store_ps(c + 12, c3);
+      _mm_store_ps(c + 16, c4);
+#else
       for (int k = 0; k < 18; ++k) {
         const float xk = x[k];
         const float* row = t.dct18[k];
-#pragma GCC unroll 20
         for (int n = 0; n < 20; ++n) c[n] += xk * row[n];
       }
+#endif
       const float* win = t.window[blockType];
       for (int i = 0; i < 9; ++i) z[i] = c[i + 9] * win[i];
       for (int i = 9; i < 27; ++i) z[i] = -c[26 - i] * win[i];
@@ -769,8 +828,8 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
       }
     }
     for (int n = 0; n < 18; n += 2) {
-      out[n][sb] = z[n] + prev[n];
-      out[n + 1][sb] = (z[n + 1] + prev[n + 1]) * sign;
+      out[sb][n] = z[n] + prev[n];
+      out[sb][n + 1] = (z[n + 1] + prev[n + 1]) * sign;
     }
     std::memcpy(prev, z + 18, sizeof(float) * 18);
   }
@@ -837,20 +896,24 @@ int Layer3Decoder::decodeFrame(const FrameHeader& h, const std::uint8_t* body, s
     }
     if (nch == 2 && h.mode == kModeJointStereo) stereo(h, si.gr[gr][1]);
     std::int16_t* out = pcm + gr * 576 * channels_;
-    if (nch == channels_) {
-      for (int ch = 0; ch < nch; ++ch) {
-        hybrid(h, si.gr[gr][ch], ch);
-        filters_[ch].process(&subbands_[ch][0][0], 18, out + ch, channels_);
+    if (nch == 1 && channels_ == 1) {
+      hybrid(h, si.gr[gr][0], 0);
+      filters_[0].process(subbands_[0], out, 1);
+    } else if (channels_ == 2) {
+      if (nch == 1) {
+        // A mono frame in a two-channel stream plays on both channels; each
+        // keeps its own overlap and filter state for the frames around it.
+        std::memcpy(spectrum_[1], spectrum_[0], sizeof spectrum_[0]);
+        nonzero_[1] = nonzero_[0];
       }
-    } else if (nch == 1) {
-      // A mono frame in a two-channel stream plays on both channels; each
-      // keeps its own overlap and filter state for the frames around it.
-      std::memcpy(spectrum_[1], spectrum_[0], sizeof spectrum_[0]);
-      nonzero_[1] = nonzero_[0];
+      // Each channel is filtered into a block of its own, then the two are
+      // interleaved in one pass.
+      alignas(16) std::int16_t block[2][576];
       for (int ch = 0; ch < 2; ++ch) {
-        hybrid(h, si.gr[gr][0], ch);
-        filters_[ch].process(&subbands_[ch][0][0], 18, out + ch, 2);
+        hybrid(h, si.gr[gr][nch == 1 ? 0 : ch], ch);
+        filters_[ch].process(subbands_[ch], block[ch], 1);
       }
+      interleave(block[0], block[1], out, 576);
     } else {
       // A two-channel frame in a mono stream plays as the mean of its
       // channels, mixed after each channel's own IMDCT (the block types of
@@ -860,8 +923,8 @@ int Layer3Decoder::decodeFrame(const FrameHeader& h, const std::uint8_t* body, s
       hybrid(h, si.gr[gr][1], 1);
       float* mix = &subbands_[0][0][0];
       const float* right = &subbands_[1][0][0];
-      for (int i = 0; i < 18 * 32; ++i) mix[i] = 0.5f * (mix[i] + right[i]);
-      filters_[0].process(mix, 18, out, 1);
+      for (int i = 0; i < 32 * kSlotStride; ++i) mix[i] = 0.5f * (mix[i] + right[i]);
+      filters_[0].process(subbands_[0], out, 1);
     }
   }
   bitsTaken_ = reservoirBase_ * 8 + static_cast<std::int64_t>(bit);

@@ -4,91 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "mpeg/tables.h"
+#include "mpeg/synthesis_kernels.h"
 
 namespace korvax::mpeg {
-namespace {
-
-// Constants 1 / (2 cos((2k + 1) pi / (2N))) of one stage of Lee's DCT.
-template <int N>
-struct LeeConstants {
-  float c[N / 2];
-  LeeConstants() {
-    for (int k = 0; k < N / 2; ++k) c[k] = static_cast<float>(0.5 / std::cos((2 * k + 1) * M_PI / (2 * N)));
-  }
-};
-
-// Built once when the library loads.
-const LeeConstants<32> kLee32;
-const LeeConstants<16> kLee16;
-const LeeConstants<8> kLee8;
-const LeeConstants<4> kLee4;
-const LeeConstants<2> kLee2;
-
-template <int N>
-inline const LeeConstants<N>& leeConstants() {
-  if constexpr (N == 32)
-    return kLee32;
-  else if constexpr (N == 16)
-    return kLee16;
-  else if constexpr (N == 8)
-    return kLee8;
-  else if constexpr (N == 4)
-    return kLee4;
-  else
-    return kLee2;
-}
-
-// DCT-II of size N by Lee's recursion: the even outputs are the DCT of the
-// sums x[k] + x[N-1-k], the odd outputs pairwise sums of the DCT of the scaled
-// differences.
-template <int N>
-[[gnu::always_inline]] inline void leeDct(const float* in, float* out) {
-  if constexpr (N == 1) {
-    out[0] = in[0];
-  } else {
-    const float* c = leeConstants<N>().c;
-    float g[N / 2], h[N / 2], gOut[N / 2], hOut[N / 2];
-    for (int k = 0; k < N / 2; ++k) {
-      g[k] = in[k] + in[N - 1 - k];
-      h[k] = (in[k] - in[N - 1 - k]) * c[k];
-    }
-    leeDct<N / 2>(g, gOut);
-    leeDct<N / 2>(h, hOut);
-    for (int m = 0; m < N / 2 - 1; ++m) {
-      out[2 * m] = gOut[m];
-      out[2 * m + 1] = hOut[m] + hOut[m + 1];
-    }
-    out[N - 2] = gOut[N / 2 - 1];
-    out[N - 1] = hOut[N / 2 - 1];
-  }
-}
-
-// The window D multiplied by 32768 (exact: D is a multiple of 2^-16), laid out
-// as 16 rows of 32: row s weights the V vector of s slots ago.
-struct Window {
-  alignas(32) float d[16][32];
-  Window() {
-    for (int i = 0; i < 512; ++i) {
-      double v;
-      if (i <= 256) {
-        v = kSynthesisWindow65536[i];
-      } else {
-        const int mirror = 512 - i;
-        v = (mirror % 64 == 0) ? kSynthesisWindow65536[mirror] : -kSynthesisWindow65536[mirror];
-      }
-      d[i / 32][i % 32] = static_cast<float>(v / 2.0);
-    }
-  }
-};
-
-const Window kWindow;
-
-inline const Window& window() {
-  return kWindow;
-}
-
-}  // namespace
 
 void dct32(const float* in, float* out) {
   leeDct<32>(in, out);
@@ -98,38 +16,94 @@ SynthesisFilter::SynthesisFilter() {
   std::memset(history_, 0, sizeof history_);
 }
 
-void SynthesisFilter::processSlot(const float* subbands, std::int16_t* out, int stride) {
-  float a[32];
-  leeDct<32>(subbands, a);
+namespace {
 
-  // The newest V: V[i] = A[16 + i] for i < 16, 0 at 16, -A[48 - i] up to 47,
-  // -A[i - 48] from 48 (the cosine matrix of the standard folded onto A).
-  newest_ = (newest_ + 15) & 15;
-  float* v = history_[newest_];
+// One time slot from its DCT output a[0..31] (a[32..35] zero): stores the
+// newest V and writes the 32 windowed, clipped and truncated samples.
+void windowSlot(float (*history)[64], int& newest, const float* a, std::int16_t* out, int stride) {
+  newest = (newest + 15) & 15;
+  float* v = history[newest];
+  const float* d = &kWindow.d[0][0];
+  alignas(16) std::int16_t pcm[32];
+#if defined(__SSE2__)
+  __m128 first[8];
+  foldV(a, v, first);
+
+  // out[j] = sum over the last 16 slots s of V_s[j or 32 + j] * D[32 s + j]:
+  // the even and the odd slots s summed apart (in the order of s), then
+  // added, so that sixteen chains run side by side.
+  __m128 acc[2][8];
+#pragma GCC unroll 8
+  for (int q = 0; q < 8; ++q) {
+    acc[0][q] = _mm_mul_ps(first[q], _mm_load_ps(d + 4 * q));
+    acc[1][q] = _mm_setzero_ps();
+  }
+  for (int s = 0; s < 16; s += 2) {
+#pragma GCC unroll 2
+    for (int p = 0; p < 2; ++p) {
+      if (s + p == 0) continue;  // the newest V, done above
+      const float* vrow = history[(newest + s + p) & 15] + (p ? 32 : 0);
+      const float* drow = d + 32 * (s + p);
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q)
+        acc[p][q] = _mm_add_ps(acc[p][q], _mm_mul_ps(_mm_load_ps(vrow + 4 * q), _mm_load_ps(drow + 4 * q)));
+    }
+  }
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+#pragma GCC unroll 4
+  for (int q = 0; q < 8; q += 2) {
+    const __m128 sum0 = _mm_add_ps(acc[0][q], acc[1][q]);
+    const __m128 sum1 = _mm_add_ps(acc[0][q + 1], acc[1][q + 1]);
+    const __m128i i0 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(sum0, lo), hi));
+    const __m128i i1 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(sum1, lo), hi));
+    _mm_store_si128(reinterpret_cast<__m128i*>(pcm + 4 * q), _mm_packs_epi32(i0, i1));
+  }
+#else
   for (int i = 0; i < 16; ++i) v[i] = a[16 + i];
   v[16] = 0.0f;
   for (int i = 17; i < 48; ++i) v[i] = -a[48 - i];
   for (int i = 48; i < 64; ++i) v[i] = -a[i - 48];
-
-  // out[j] = sum over the last 16 slots s of V_s[j or 32 + j] * D[32 s + j].
-  const Window& w = window();
-  const float* vs[16];
-  for (int s = 0; s < 16; ++s) vs[s] = history_[(newest_ + s) & 15] + ((s & 1) ? 32 : 0);
-  alignas(32) float sum[32];
   for (int j = 0; j < 32; ++j) {
-    float acc = 0.0f;
-#pragma GCC unroll 16
-    for (int s = 0; s < 16; ++s) acc += vs[s][j] * w.d[s][j];
-    sum[j] = acc;
+    float acc[2] = {0.0f, 0.0f};
+    for (int s = 0; s < 16; ++s)
+      acc[s & 1] += history[(newest + s) & 15][((s & 1) ? 32 : 0) + j] * d[32 * s + j];
+    pcm[j] = static_cast<std::int16_t>(static_cast<int>(std::clamp(acc[0] + acc[1], -32768.0f, 32767.0f)));
   }
-  for (int j = 0; j < 32; ++j) {
-    const float x = std::clamp(sum[j], -32768.0f, 32767.0f);
-    out[j * stride] = static_cast<std::int16_t>(static_cast<int>(x));
-  }
+#endif
+  storeSamples(pcm, out, stride);
 }
 
-void SynthesisFilter::process(const float* subbands, int slots, std::int16_t* out, int stride) {
-  for (int t = 0; t < slots; ++t) processSlot(subbands + 32 * t, out + 32 * t * stride, stride);
+}  // namespace
+
+void SynthesisFilter::process(const float (*subbands)[kSlotStride], std::int16_t* out, int stride) {
+  static const bool wide = synthesizeAvxAvailable();
+  if (wide)
+    synthesizeAvx(history_, newest_, subbands, out, stride);
+  else
+    synthesizeBaseline(history_, newest_, subbands, out, stride);
+}
+
+void synthesizeBaseline(float (*history)[64], int& newest, const float (*subbands)[kSlotStride],
+                        std::int16_t* out, int stride) {
+  alignas(16) float a[4][36] = {};
+#if defined(__SSE2__)
+  // Four slots at a time: lane l of every vector belongs to slot t + l.
+  for (int t = 0; t < kSlotsPerGranule; t += 4) {
+    Lanes4 in[32], dct[32];
+    for (int k = 0; k < 32; ++k) in[k].v = _mm_load_ps(subbands[k] + t);
+    leeDct<32>(in, dct);
+    transposeSlots(dct, a);
+    const int slots = std::min(4, kSlotsPerGranule - t);
+    for (int l = 0; l < slots; ++l) windowSlot(history, newest, a[l], out + 32 * (t + l) * stride, stride);
+  }
+#else
+  for (int t = 0; t < kSlotsPerGranule; ++t) {
+    float in[32];
+    for (int k = 0; k < 32; ++k) in[k] = subbands[k][t];
+    leeDct<32>(in, a[0]);
+    windowSlot(history, newest, a[0], out + 32 * t * stride, stride);
+  }
+#endif
 }
 
 }  // namespace korvax::mpeg
