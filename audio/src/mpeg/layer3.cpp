@@ -54,8 +54,9 @@ constexpr int kPow2Min = -512;    // quarter-power exponents covered by the tabl
 constexpr int kPow2Max = 63;
 
 // Huffman decoding tables: a root table indexed by the next kRootBits bits;
-// an entry is a leaf (code length << 8 | x << 4 | y) or, with bit 31 set, a
-// link (sub-table bits << 24 | offset) for longer codes.
+// an entry is a leaf (length with the sign bits of nonzero values << 16 |
+// code length << 8 | x << 4 | y) or, with bit 31 set, a link (sub-table bits
+// << 24 | offset) for longer codes.
 struct HuffmanLookup {
   int rootBits = 0;
   std::vector<std::uint32_t> entries;
@@ -88,8 +89,11 @@ HuffmanLookup buildLookup(const HuffmanCodeTable& t) {
   for (int i = 0; i < n; ++i) {
     const int len = t.lengths[i];
     const std::uint32_t code = t.codes[i];
-    const std::uint32_t leaf = (static_cast<std::uint32_t>(len) << 8) |
-                               static_cast<std::uint32_t>(((i / t.size) << 4) | (i % t.size));
+    const int x = i / t.size, y = i % t.size;
+    const int withSigns = len + (x != 0) + (y != 0);
+    const std::uint32_t leaf = (static_cast<std::uint32_t>(withSigns) << 16) |
+                               (static_cast<std::uint32_t>(len) << 8) |
+                               static_cast<std::uint32_t>((x << 4) | y);
     if (len <= root) {
       const std::uint32_t first = code << (root - len);
       for (std::uint32_t k = 0; k < (1u << (root - len)); ++k) lookup.entries[first + k] = leaf;
@@ -488,7 +492,7 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
         const std::uint32_t signY = rest & (0u - hasY) & 0x80000000u;
         fx = withSign(pow43[x], signX);
         fy = withSign(pow43[y], signY);
-        const int used = len + static_cast<int>(hasX + hasY);
+        const int used = static_cast<int>((e >> 16) & 31);  // len + hasX + hasY
         br.skip(used);
         cache <<= used;
         valid -= used;
@@ -545,9 +549,19 @@ int Layer3Decoder::decodeHuffman(const FrameHeader& h, const GranuleInfo& gi, Bi
 
 void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int ch, int nonzero) {
   float* xr = spectrum_[ch];
-  std::memset(xr, 0, sizeof spectrum_[ch]);
+  // Every line below `nonzero` is written by the bands in turn (they tile
+  // the 576 lines in bit-stream order); the rest is zero.
+  std::memset(xr + nonzero, 0, sizeof(float) * static_cast<std::size_t>(576 - nonzero));
   if (nonzero == 0) return;
   const float* values = values_;
+  auto scaleLines = [&](int start, int end, float scale) {
+    int i = start;
+#if defined(__SSE2__)
+    const __m128 s4 = _mm_set1_ps(scale);
+    for (; i + 4 <= end; i += 4) _mm_storeu_ps(xr + i, _mm_mul_ps(_mm_loadu_ps(values + i), s4));
+#endif
+    for (; i < end; ++i) xr[i] = values[i] * scale;
+  };
   const int row = h.bandTableRow();
   const int shift = 1 + gi.scalefacScale;
   const int gain = gi.globalGain - 210;
@@ -558,8 +572,7 @@ void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int 
     for (int sfb = 0; sfb < sfbEnd && edges[sfb] < nonzero; ++sfb) {
       const int pre = gi.preflag ? kPretab[sfb] : 0;
       const float scale = pow2Quarter(gain - ((sl[sfb] + pre) << shift));
-      const int end = std::min<int>(edges[sfb + 1], nonzero);
-      for (int i = edges[sfb]; i < end; ++i) xr[i] = values[i] * scale;
+      scaleLines(edges[sfb], std::min<int>(edges[sfb + 1], nonzero), scale);
     }
   };
   auto shortBands = [&](int firstSfb) {
@@ -570,8 +583,7 @@ void Layer3Decoder::requantize(const FrameHeader& h, const GranuleInfo& gi, int 
         const int start = 3 * edges[sfb] + w * width;
         if (start >= nonzero) return;
         const float scale = pow2Quarter(gain - 8 * gi.subblockGain[w] - (scaleShort_[ch][sfb][w] << shift));
-        const int end = std::min(start + width, nonzero);
-        for (int i = start; i < end; ++i) xr[i] = values[i] * scale;
+        scaleLines(start, std::min(start + width, nonzero), scale);
       }
     }
   };
@@ -765,6 +777,11 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
     float* prev = overlap_[ch][sb];
     const float sign = (sb & 1) ? -1.0f : 1.0f;  // frequency inversion of odd sub-bands
     if (sb >= activeSubbands) {
+      if (sb >= overlapSubbands_[ch]) {
+        // Nothing in and nothing left over from the previous granule.
+        std::memset(out[sb], 0, sizeof(float) * 18);
+        continue;
+      }
       for (int n = 0; n < 18; n += 2) {
         out[sb][n] = prev[n];
         out[sb][n + 1] = prev[n + 1] * sign;
@@ -833,6 +850,7 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
     }
     std::memcpy(prev, z + 18, sizeof(float) * 18);
   }
+  overlapSubbands_[ch] = activeSubbands;
 }
 
 void Layer3Decoder::decodeGranuleChannel(const FrameHeader& h, const SideInfo& si, int gr, int ch,
