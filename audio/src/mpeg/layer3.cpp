@@ -115,7 +115,8 @@ struct Tables {
   float pow43[kPow43Size];
   float pow2[kPow2Max - kPow2Min + 1];  // 2^(q / 4)
   // Alias-reduction butterflies.
-  float cs[8], ca[8];
+  alignas(16) float cs[8];
+  alignas(16) float ca[8];
   // IMDCT: 18-point and 6-point DCT-IV matrices, [k][n], and the windows of
   // block types 0..3 (type 2: the 12-point short window).
   alignas(32) float dct18[18][20];  // rows padded to whole vectors
@@ -242,6 +243,79 @@ inline float withSign(float magnitude, std::uint32_t sign) {
 inline int mixedLongBands(const FrameHeader& h) {
   return h.isMpeg1() ? 8 : 6;
 }
+
+// The 18-point DCT-IV of the long-block IMDCT, X[k] = sum over n of x[n]
+// cos(pi / 18 (n + 1/2)(k + 1/2)), in few operations: with y[n] = x[n] /
+// (2 cos(pi (2n + 1) / 72)), X[k] = Y[k] + Y[k + 1] where Y is the DCT-II of
+// y (Y[18] = 0); that DCT-II takes one step of Lee's recursion into two
+// 9-point DCT-IIs, each folded on its symmetry. T is float or four lanes
+// (four sub-bands at once).
+struct Dct4Constants {
+  float pre[18];   // 1 / (2 cos(pi (2n + 1) / 72))
+  float lee[9];    // 1 / (2 cos(pi (2n + 1) / 36))
+  float c9[9][4];  // cos(pi (2n + 1) m / 18) for m = 0..8, n = 0..3
+  Dct4Constants() {
+    for (int n = 0; n < 18; ++n) pre[n] = static_cast<float>(0.5 / std::cos(M_PI * (2 * n + 1) / 72.0));
+    for (int n = 0; n < 9; ++n) lee[n] = static_cast<float>(0.5 / std::cos(M_PI * (2 * n + 1) / 36.0));
+    for (int m = 0; m < 9; ++m)
+      for (int n = 0; n < 4; ++n) c9[m][n] = static_cast<float>(std::cos(M_PI * (2 * n + 1) * m / 18.0));
+  }
+};
+const Dct4Constants kDct4;
+
+// 9-point DCT-II, Z[m] = sum over n of g[n] cos(pi (2n + 1) m / 18): the
+// terms n and 8 - n share their cosine up to the sign (-1)^m, and the middle
+// term n = 4 is g[4] (-1)^(m/2) for even m and 0 for odd m.
+template <typename T>
+[[gnu::always_inline]] inline void dct2x9(const T* g, T* z) {
+  T s[4], d[4];
+  for (int n = 0; n < 4; ++n) {
+    s[n] = g[n] + g[8 - n];
+    d[n] = g[n] - g[8 - n];
+  }
+  z[0] = s[0] + s[1] + s[2] + s[3] + g[4];
+  for (int m = 1; m < 9; ++m) {
+    const float* c = kDct4.c9[m];
+    const T* v = (m & 1) ? d : s;
+    T acc = v[0] * c[0] + v[1] * c[1] + v[2] * c[2] + v[3] * c[3];
+    if (!(m & 1)) acc = (m & 2) ? acc - g[4] : acc + g[4];
+    z[m] = acc;
+  }
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void dct4x18(const T* x, T* out) {
+  T g[9], h[9], G[9], H[9];
+  for (int n = 0; n < 9; ++n) {
+    const T a = x[n] * kDct4.pre[n], b = x[17 - n] * kDct4.pre[17 - n];
+    g[n] = a + b;
+    h[n] = (a - b) * kDct4.lee[n];
+  }
+  dct2x9(g, G);
+  dct2x9(h, H);
+  T y[18];
+  for (int m = 0; m < 9; ++m) {
+    y[2 * m] = G[m];
+    y[2 * m + 1] = m < 8 ? H[m] + H[m + 1] : H[8];
+  }
+  for (int k = 0; k < 17; ++k) out[k] = y[k] + y[k + 1];
+  out[17] = y[17];
+}
+
+#if defined(__SSE2__)
+struct Quad {
+  __m128 v;
+};
+inline Quad operator+(Quad a, Quad b) {
+  return {_mm_add_ps(a.v, b.v)};
+}
+inline Quad operator-(Quad a, Quad b) {
+  return {_mm_sub_ps(a.v, b.v)};
+}
+inline Quad operator*(Quad a, float c) {
+  return {_mm_mul_ps(a.v, _mm_set1_ps(c))};
+}
+#endif
 
 // Interleaves two channels of n samples (n a multiple of 8) into out.
 void interleave(const std::int16_t* left, const std::int16_t* right, std::int16_t* out, int n) {
@@ -763,18 +837,112 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
     const int boundaries = std::min(used, 31);
     for (int sb = 1; sb <= boundaries; ++sb) {
       float* x = xr + 18 * sb;
+#if defined(__SSE2__)
+      // Lines x[-1 - i] and x[i] for i = 0..3 and 4..7, the lower ones
+      // reversed into the order of i.
+      for (int i = 0; i < 8; i += 4) {
+        const __m128 raw = _mm_loadu_ps(x - 4 - i);
+        const __m128 lo = _mm_shuffle_ps(raw, raw, _MM_SHUFFLE(0, 1, 2, 3));
+        const __m128 hi = _mm_loadu_ps(x + i);
+        const __m128 cs = _mm_load_ps(t.cs + i), ca = _mm_load_ps(t.ca + i);
+        const __m128 newLo = _mm_sub_ps(_mm_mul_ps(lo, cs), _mm_mul_ps(hi, ca));
+        _mm_storeu_ps(x + i, _mm_add_ps(_mm_mul_ps(hi, cs), _mm_mul_ps(lo, ca)));
+        _mm_storeu_ps(x - 4 - i, _mm_shuffle_ps(newLo, newLo, _MM_SHUFFLE(0, 1, 2, 3)));
+      }
+#else
       for (int i = 0; i < 8; ++i) {
         const float lo = x[-1 - i], hi = x[i];
         x[-1 - i] = lo * t.cs[i] - hi * t.ca[i];
         x[i] = hi * t.cs[i] + lo * t.ca[i];
       }
+#endif
     }
     activeSubbands = used ? std::min(used + 1, 32) : 0;
   }
 
   float(*out)[kSlotStride] = subbands_[ch];
+  float(*prev)[32] = overlap_[ch];  // prev[n][sb]
+  // Long blocks go four sub-bands at a time (lane j = sub-band sb + j)
+  // through the fast DCT-IV, over [laneStart, laneEnd); a group reaching past
+  // the active sub-bands decodes its zeros the same way. The first group of
+  // a start or stop block with the mixed flag goes one sub-band at a time
+  // below (its two lowest sub-bands take the normal window).
+  int laneStart = 0, laneEnd = 0;
+#if defined(__SSE2__)
+  {
+    laneStart = (gi.mixedFlag && gi.blockType != 0) ? 4 : 0;
+    laneEnd = std::max(laneStart, (activeSubbands + 3) & ~3);
+    const __m128 oddLanes = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+    const float* win = t.window[gi.blockType];
+    for (int sb = laneStart; sb < laneEnd; sb += 4) {
+      Quad x[18], c[18];
+      const float* rows = xr + 18 * sb;
+      for (int k = 0; k < 16; k += 4) {
+        __m128 r0 = _mm_loadu_ps(rows + k), r1 = _mm_loadu_ps(rows + 18 + k);
+        __m128 r2 = _mm_loadu_ps(rows + 36 + k), r3 = _mm_loadu_ps(rows + 54 + k);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        x[k].v = r0;
+        x[k + 1].v = r1;
+        x[k + 2].v = r2;
+        x[k + 3].v = r3;
+      }
+      for (int k = 16; k < 18; ++k) x[k].v = _mm_set_ps(rows[54 + k], rows[36 + k], rows[18 + k], rows[k]);
+      __m128 z[36];
+      if (!isShort) {
+        // z[i] = c[i + 9] for i < 9, -c[26 - i] for 9 <= i < 27, -c[i - 27]
+        // above, windowed.
+        dct4x18(x, c);
+        for (int i = 0; i < 36; ++i) {
+          const Quad& ci = i < 9 ? c[i + 9] : (i < 27 ? c[26 - i] : c[i - 27]);
+          z[i] = _mm_mul_ps(ci.v, _mm_set1_ps(i < 9 ? win[i] : -win[i]));
+        }
+      } else {
+        // Three 12-point IMDCTs (6-point DCT-IV each), windowed and
+        // overlapped at offsets 6, 12 and 18.
+        const float* win2 = t.window[2];
+        for (int i = 0; i < 36; ++i) z[i] = _mm_setzero_ps();
+        for (int w = 0; w < 3; ++w) {
+          __m128 cw[6];
+          for (int n = 0; n < 6; ++n) cw[n] = _mm_setzero_ps();
+          for (int k = 0; k < 6; ++k)
+            for (int n = 0; n < 6; ++n)
+              cw[n] = _mm_add_ps(cw[n], _mm_mul_ps(x[6 * w + k].v, _mm_set1_ps(t.dct6[k][n])));
+          for (int i = 0; i < 12; ++i) {
+            const __m128 y = i < 3 ? cw[i + 3]
+                                   : (i < 9 ? _mm_xor_ps(cw[8 - i], _mm_set1_ps(-0.0f))
+                                            : _mm_xor_ps(cw[i - 9], _mm_set1_ps(-0.0f)));
+            z[6 + 6 * w + i] = _mm_add_ps(z[6 + 6 * w + i], _mm_mul_ps(y, _mm_set1_ps(win2[i])));
+          }
+        }
+      }
+      // The first half added to the overlap, with the frequency inversion on
+      // odd slots of odd sub-bands; the second half kept.
+      __m128 o[18];
+      for (int i = 0; i < 18; ++i) {
+        const __m128 sum = _mm_add_ps(z[i], _mm_load_ps(prev[i] + sb));
+        o[i] = (i & 1) ? _mm_xor_ps(sum, oddLanes) : sum;
+        _mm_store_ps(prev[i] + sb, z[18 + i]);
+      }
+      for (int n = 0; n < 16; n += 4) {
+        __m128 r0 = o[n], r1 = o[n + 1], r2 = o[n + 2], r3 = o[n + 3];
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_store_ps(out[sb] + n, r0);
+        _mm_store_ps(out[sb + 1] + n, r1);
+        _mm_store_ps(out[sb + 2] + n, r2);
+        _mm_store_ps(out[sb + 3] + n, r3);
+      }
+      alignas(16) float tail[2][4];
+      _mm_store_ps(tail[0], o[16]);
+      _mm_store_ps(tail[1], o[17]);
+      for (int j = 0; j < 4; ++j) {
+        out[sb + j][16] = tail[0][j];
+        out[sb + j][17] = tail[1][j];
+      }
+    }
+  }
+#endif
   for (int sb = 0; sb < 32; ++sb) {
-    float* prev = overlap_[ch][sb];
+    if (sb >= laneStart && sb < laneEnd) continue;
     const float sign = (sb & 1) ? -1.0f : 1.0f;  // frequency inversion of odd sub-bands
     if (sb >= activeSubbands) {
       if (sb >= overlapSubbands_[ch]) {
@@ -783,10 +951,10 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
         continue;
       }
       for (int n = 0; n < 18; n += 2) {
-        out[sb][n] = prev[n];
-        out[sb][n + 1] = prev[n + 1] * sign;
+        out[sb][n] = prev[n][sb];
+        out[sb][n + 1] = prev[n + 1][sb] * sign;
       }
-      std::memset(prev, 0, sizeof(float) * 18);
+      for (int n = 0; n < 18; ++n) prev[n][sb] = 0.0f;
       continue;
     }
     const float* x = xr + 18 * sb;
@@ -845,12 +1013,12 @@ void Layer3Decoder::hybrid(const FrameHeader& h, const GranuleInfo& gi, int ch) 
       }
     }
     for (int n = 0; n < 18; n += 2) {
-      out[sb][n] = z[n] + prev[n];
-      out[sb][n + 1] = (z[n + 1] + prev[n + 1]) * sign;
+      out[sb][n] = z[n] + prev[n][sb];
+      out[sb][n + 1] = (z[n + 1] + prev[n + 1][sb]) * sign;
     }
-    std::memcpy(prev, z + 18, sizeof(float) * 18);
+    for (int n = 0; n < 18; ++n) prev[n][sb] = z[18 + n];
   }
-  overlapSubbands_[ch] = activeSubbands;
+  overlapSubbands_[ch] = std::max(activeSubbands, laneEnd);
 }
 
 void Layer3Decoder::decodeGranuleChannel(const FrameHeader& h, const SideInfo& si, int gr, int ch,

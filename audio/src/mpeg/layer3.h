@@ -102,7 +102,7 @@ class Layer3Decoder {
   alignas(32) float values_[580] = {};         // Huffman-decoded values of one channel, ^(4/3) with sign
   alignas(32) float spectrum_[2][576] = {};    // requantised values per channel
   int nonzero_[2] = {};                        // lines past the last nonzero one
-  alignas(32) float overlap_[2][32][18] = {};  // second IMDCT halves of the previous granule
+  alignas(32) float overlap_[2][18][32] = {};  // second IMDCT halves of the previous granule, [n][sb]
   int overlapSubbands_[2] = {32, 32};          // sub-bands whose overlap may be nonzero
   // Hybrid output: 32 sub-bands x 18 time slots (2 slots of zero padding).
   alignas(32) float subbands_[2][32][kSlotStride] = {};
