@@ -219,9 +219,12 @@ struct Tables {
   }
 };
 
-const Tables& tables() {
-  static const Tables t;
-  return t;
+// Built once when the library loads (from constant tables only), so that
+// the hot paths read it without a guard.
+const Tables kTables;
+
+inline const Tables& tables() {
+  return kTables;
 }
 
 inline float pow2Quarter(int q) {
