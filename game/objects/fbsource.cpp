@@ -5,13 +5,13 @@
 #include "objects/projectile.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
 constexpr std::int32_t kFireballId = 1208;
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
 }  // namespace
 
 GOFBSource::GOFBSource(World& world, Surface* sheet) : GameObject(760, 445, 780, 480, sheet) {

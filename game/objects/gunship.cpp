@@ -7,13 +7,12 @@
 #include "objects/turret.h"
 #include "objects/weapon.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846, kTwoPi = 2 * kPi;
 
 constexpr std::int32_t kStrip[4] = {0, 340, 100, 440};
 constexpr std::int32_t kFrames = 8;  // one per 45 degrees, frame 0 up, clockwise

@@ -8,13 +8,12 @@
 #include "objects/projectile.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846, kTwoPi = 2 * kPi;
 
 // The 60 x 60 strips: body frames 0-15 (0 faces right, then clockwise), the
 // rotor's 8 frames after them (strip frames 16-23).

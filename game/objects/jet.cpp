@@ -7,13 +7,12 @@
 #include "objects/projectile.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
-
-constexpr double kPi = 3.14159265, kHalfPi = 1.57079633;
 
 constexpr std::int32_t kRocketWeapon = 8;  // A/G Rocket
 constexpr std::int32_t kRocketReloadMs = 400;
@@ -63,7 +62,7 @@ GOF16::GOF16(Surface* sheet) : GOMoving(60, 40, 2, sheet) {
 GOF16::~GOF16() = default;
 
 void GOF16::Aim(bool fromRight, ObjectHandle hunted, GameObject* jetShadow) {
-  course = fromRight ? kPi : 0;
+  course = fromRight ? kRulePi : 0;
   frame = fromRight ? 1 : 0;
   target = hunted;
   shadow = jetShadow ? jetShadow->Handle() : ObjectHandle{};
@@ -89,12 +88,12 @@ void GOF16::Update() {
       correcting = true;
     else if (rowOff < kDriftStopPx)
       correcting = false;
-    if (correcting) Move(dy < 0 ? kHalfPi : -kHalfPi, step * kDriftSpeed, 0, 0);
+    if (correcting) Move(dy < 0 ? kRuleHalfPi : -kRuleHalfPi, step * kDriftSpeed, 0, 0);
   }
 
   Move(course, step * speed, 0, 0);
 
-  const bool ahead = (course == 0 && dx > 0) || (course == kPi && dx < 0);
+  const bool ahead = (course == 0 && dx > 0) || (course == kRulePi && dx < 0);
   Weapon* launcher = weapons.selected;
   if (hunted && ahead && distSq >= kMinFireDistSq && distSq <= kMaxFireDistSq && launcher &&
       launcher->CanFire()) {

@@ -10,12 +10,11 @@
 #include "objects/weapon.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 
 namespace bv {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kEighth = kPi / 8;
 constexpr double kQuarter = kPi / 2;
 
@@ -88,7 +87,7 @@ bool GOMonsu::IsUnreachable(ObjectHandle object) const {
 void GOMonsu::HeadFor(const PathPoint& cell) {
   const double dx = cell.col * kCellSize - x + 10, dy = cell.row * kCellSize - y + 10;
   if (dx == 0)
-    heading = dy >= 0 ? 4.71238899 : kPi / 2;
+    heading = dy >= 0 ? kRuleThreeHalvesPi : kPi / 2;
   else
     heading = std::atan(-dy / dx) + (dx < 0 ? kPi : 0);
 }

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/settings.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr double kDirStep = 2 * kPi / 64;
 constexpr std::int32_t kWeaponLatchMs = 500;
 constexpr std::int32_t kMuzzle = 20;

@@ -1,15 +1,14 @@
 #include "objects/pointer.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr std::int32_t kPulsePeriodMs = 600;
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "objects/explosion.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
@@ -14,7 +15,6 @@ namespace bv {
 namespace {
 
 // The angle constants the projectile rules are written with.
-constexpr double kPi = 3.14159265, kHalfPi = 1.57079633, kTwoPi = 6.28318531;
 
 // Impact ids of the explosions (created through the factory by id).
 constexpr std::int32_t kGroundBlast = 1101, kAirBlast = 1108;
@@ -118,9 +118,9 @@ bool GOProjectile::OnAirLayer() const {
 void GOProjectile::setHeading(double angle) {
   heading = WrapAngle(angle);
   const std::int32_t n = KindOf(typeId).Directions();
-  const double s = kTwoPi / n;
-  double e = kHalfPi - heading;
-  if (e < 0) e += kTwoPi;
+  const double s = kRuleTwoPi / n;
+  double e = kRuleHalfPi - heading;
+  if (e < 0) e += kRuleTwoPi;
   std::int32_t f = static_cast<std::int32_t>((e + s / 2) / s);
   if (f > n - 1 || f < 0) f = 0;
   directionFrame = f;
@@ -232,9 +232,9 @@ void GOProjectile::HandleMessage(std::int32_t id, GameObject* sender, std::int32
       }
       double angle;
       if ((blockedX && blockedY) || blockedBoth)
-        angle = heading + kPi;
+        angle = heading + kRulePi;
       else if (blockedX)
-        angle = kPi - heading;
+        angle = kRulePi - heading;
       else
         angle = -heading;
       --bouncesLeft;

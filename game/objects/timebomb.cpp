@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "objects/projectile.h"
 #include "platform/effects.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 namespace bv {
@@ -53,7 +53,7 @@ void GOTimeBomb::Burst() {
   const double maxX = std::max(0, world->cols * world->cellSize - 1);
   const double maxY = std::max(0, world->rows * world->cellSize - 1);
   for (std::int32_t k = 0; k < kBombShards; ++k) {
-    const double a = k * 18 * (1.0 / 360) * 2 * std::numbers::pi;
+    const double a = k * 18 * (1.0 / 360) * 2 * kPi;
     std::vector<GameObject*> made = ObjectFactory::CreateObject(*world, kBombShardId);
     auto* shard = made.empty() ? nullptr : dynamic_cast<GOProjectile*>(made.front());
     if (!shard) {

@@ -7,14 +7,13 @@
 #include "objects/projectile.h"
 #include "objects/weapon.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/terrain.h"
 #include "world/world.h"
 
 namespace bv {
 
 namespace {
-constexpr double kPi = 3.14159265;
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
 
 // The weapons every turret carries, each with unlimited ammunition: Cannon,
 // Plasma Gun, TMachine Gun, G/A TRocket.
@@ -184,8 +183,8 @@ void GOTurret::Engage(GameObject& locked) {
   const bool inArc = TurretArcTest(arcMin, arcMax, want, true);
   wanted_ = want;
   double f = want - facing;
-  if (f > kPi) f -= kTwoPi;
-  if (f < -kPi) f += kTwoPi;
+  if (f > kRulePi) f -= kTwoPi;
+  if (f < -kRulePi) f += kTwoPi;
   double turn = static_cast<double>(world->step) * traverseRate;
   if (std::fabs(f) < turn) {
     turn = std::fabs(f);
@@ -225,7 +224,7 @@ void GOTurret::Fire(GameObject& locked) {
     case 704: {
       // Rockets need no clear line (they fly over walls); they scatter by up
       // to 0.314 rad either side of the barrel.
-      const double spread = (world->Random() % 100 - 50) * kPi * 0.002;
+      const double spread = (world->Random() % 100 - 50) * kRulePi * 0.002;
       gun->Fire(x, y, facing + spread, kind.muzzlePx);
       return;
     }
@@ -252,7 +251,7 @@ void GOTurret::Destroy() {
 }
 
 void GOTurret::UpdateFrame() {
-  double e = kPi / 2 - facing;
+  double e = kRulePi / 2 - facing;
   if (e < 0) e += kTwoPi;
   const double s = kTwoPi / frameCount;
   std::int32_t f = static_cast<std::int32_t>((e + s / 2) / s);

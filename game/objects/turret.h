@@ -158,7 +158,7 @@ class GOTurret : public GOMoving {
   bool carried = false;
   double facing = 0;
   double traverseRate = 0;
-  double arcMin = 0, arcMax = 2 * 3.14159265358979323846;
+  double arcMin = 0, arcMax = kTwoPi;
   std::int32_t range = 0;
   std::int32_t bestDistSq = 0;
   std::int32_t health = 0;

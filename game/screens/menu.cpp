@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 
 #include "core/settings.h"
@@ -14,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/music.h"
 #include "screens/controls.h"
+#include "world/geometry.h"
 
 namespace bv {
 
@@ -38,7 +38,7 @@ constexpr std::uint32_t kIdleChannelDelayMs = 1500;
 
 Rect menuButtonRect(int32_t screenWidth, int slot, int count) {
   const double offsetDegrees = count == 4 ? 0.0 : 90.0;
-  const double angle = (static_cast<double>(slot) / count + offsetDegrees / 360.0) * 2.0 * std::numbers::pi;
+  const double angle = (static_cast<double>(slot) / count + offsetDegrees / 360.0) * 2.0 * kPi;
   const int cx = scaleFor(screenWidth, 512 - std::trunc(std::cos(angle) * -332.5));
   const int cy = scaleFor(screenWidth, 384 - std::trunc(std::sin(angle) * 250));
   Rect r;

@@ -6,14 +6,11 @@
 #include "core/settings.h"
 #include "objects/player.h"
 #include "platform/draw.h"
+#include "world/geometry.h"
 
 namespace bv {
 
 namespace {
-std::int32_t floorDiv(std::int32_t a, std::int32_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 Rect unite(const Rect& a, const Rect& b) {
   return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
               std::max(a.bottom, b.bottom)};
@@ -87,83 +84,143 @@ void PlayerView::FillBackground(Surface* target, const Rect& r) {
     host::video::fill(target, &r, 0);
 }
 
+// ---- camera arithmetic ----------------------------------------------------------------------
+
+CameraPoint DeadZonePoint(double camX, double camY, double targetX, double targetY, double margin) {
+  CameraPoint point{camX, camY};
+  const double dx = targetX - camX, dy = targetY - camY, dist = std::hypot(dx, dy);
+  if (dist > margin) {
+    point.x = targetX - dx / dist * margin;
+    point.y = targetY - dy / dist * margin;
+  }
+  return point;
+}
+
+double GlideFraction(double distance, double stepMs, bool settling) {
+  if (settling) return 1;
+  if (!(distance > 0)) return 1;
+  double f = (1 - std::exp(-(0.005 * distance + 0.3))) * 2 * stepMs / distance;
+  if (!(f > 0)) f = 0;
+  return std::min(f, 1.0);
+}
+
+DrawCamera ClampCamera(std::int32_t camX, std::int32_t camY, const Rect& use, std::int32_t mapW,
+                       std::int32_t mapH) {
+  DrawCamera c{camX, camY, use};
+  if (mapW < use.width()) {
+    c.x = -(use.width() - mapW) / 2;
+    c.area.left = use.left + (use.width() - mapW) / 2;
+    c.area.right = c.area.left + mapW;
+  } else {
+    c.x = std::clamp(c.x, 0, mapW - use.width());
+  }
+  if (mapH < use.height()) {
+    c.y = -(use.height() - mapH) / 2;
+    c.area.top = use.top + (use.height() - mapH) / 2;
+    c.area.bottom = c.area.top + mapH;
+  } else {
+    c.y = std::clamp(c.y, 0, mapH - use.height());
+  }
+  return c;
+}
+
+// ---- the frame, step by step -----------------------------------------------------------------
+
 void PlayerView::Draw() {
   if (!world) return;
   Surface* target = drawSurface();
   const int page = drawPage() & 1;
-  const double step = static_cast<double>(world->step);
   const std::int32_t mapW = world->cellSize * world->cols, mapH = world->cellSize * world->rows;
 
-  // 1. Watching another player after the own one died.
-  if (auto* p = dynamic_cast<GOPlayer*>(followed); p && !p->alive) {
-    watchTimer -= static_cast<std::int32_t>(world->step);
-    if (watchTimer < 1 && watchTries < 2 && mayMerge[watchTries]) {
-      PlayerView* n = neighbours[watchTries];
-      auto* q = n ? dynamic_cast<GOPlayer*>(n->followed) : nullptr;
-      if (q && q->alive) {
-        followed = q;
-        watchTimer = 6000;
-      }
-      ++watchTries;
-    }
-  }
+  WatchSurvivor();
+  const Rect useRect = ChooseMode(mapW, mapH);
+  StartTransition();
+  bool draws = true;
+  const CameraPoint point = CameraTarget(useRect, draws);
+  const double f = Glide(point);
+  const Rect use = AdvanceTransition(useRect, f, draws);
+  viewW = use.width();
+  viewH = use.height();
+  // The glide keeps the unclamped camera; only the drawing is clamped.
+  const DrawCamera camera = ClampCamera(camX, camY, use, mapW, mapH);
+  if (draws && target) DrawPage(target, page, use, camera);
+  Remember(page, use, camera, draws);
+}
 
-  // 2. Mode.
+void PlayerView::WatchSurvivor() {
+  // After the own player died, the view follows a living neighbour's player.
+  auto* p = dynamic_cast<GOPlayer*>(followed);
+  if (!p || p->alive) return;
+  watchTimer -= static_cast<std::int32_t>(world->step);
+  if (watchTimer < 1 && watchTries < 2 && mayMerge[watchTries]) {
+    PlayerView* n = neighbours[watchTries];
+    auto* q = n ? dynamic_cast<GOPlayer*>(n->followed) : nullptr;
+    if (q && q->alive) {
+      followed = q;
+      watchTimer = 6000;
+    }
+    ++watchTries;
+  }
+}
+
+Rect PlayerView::ChooseMode(std::int32_t mapW, std::int32_t mapH) {
+  // 1: own rectangle; 2, 3: merged with the first or second neighbour; 4: all views merged.
   mode = 1;
   Rect useRect = rect;
-  if (settings.viewOptions[0]) {
-    Rect all = rect;
-    Box box;
-    box.add(followed);
-    for (PlayerView* n : neighbours)
-      if (n) {
-        all = unite(all, n->rect);
-        box.add(n->followed);
-      }
-    if (box.right - box.left < all.width() - 150 && box.bottom - box.top < all.height() - 150) {
-      mode = 4;
-      useRect = all;
-    } else if (all.width() < mapW || all.height() < mapH) {
-      for (int i = 0; i < 2 && mode == 1; ++i) {
-        PlayerView* n = neighbours[i];
-        if (!n || !mayMerge[i] || (i != 0 && n->mode == 2)) continue;
-        const Rect pair = unite(rect, n->rect);
-        Box b2;
-        b2.add(followed);
-        b2.add(n->followed);
-        if (b2.right - b2.left < pair.width() - 150 && b2.bottom - b2.top < pair.height() - 150) {
-          mode = n->mode = i + 2;
-          useRect = pair;
-        } else if (n->mode == i + 2) {
-          n->mode = 1;
-        }
-      }
-    } else {
-      mode = 4;
-      useRect = all;
+  if (!settings.viewOptions[0]) return useRect;
+  Rect all = rect;
+  Box box;
+  box.add(followed);
+  for (PlayerView* n : neighbours)
+    if (n) {
+      all = unite(all, n->rect);
+      box.add(n->followed);
     }
-  }
-
-  // 3. Transition.
-  if (mode != modeDrawn) {
-    if (mode == 1) {
-      phase = 0;
-    } else if (world->frameNo < 4 || modeDrawn == 4 || !world->running) {
-      phase = 3;
-    } else {
-      phase = 1;
-      if (mode != 4 && modeDrawn != 1) {
-        drawnRect = rect;
-        drawing = 1;
+  if (box.right - box.left < all.width() - 150 && box.bottom - box.top < all.height() - 150) {
+    mode = 4;
+    useRect = all;
+  } else if (all.width() < mapW || all.height() < mapH) {
+    for (int i = 0; i < 2 && mode == 1; ++i) {
+      PlayerView* n = neighbours[i];
+      if (!n || !mayMerge[i] || (i != 0 && n->mode == 2)) continue;
+      const Rect pair = unite(rect, n->rect);
+      Box b2;
+      b2.add(followed);
+      b2.add(n->followed);
+      if (b2.right - b2.left < pair.width() - 150 && b2.bottom - b2.top < pair.height() - 150) {
+        mode = n->mode = i + 2;
+        useRect = pair;
+      } else if (n->mode == i + 2) {
+        n->mode = 1;
       }
     }
-    ForceRedraw();
+  } else {
+    mode = 4;
+    useRect = all;
   }
+  return useRect;
+}
 
-  // 4. Camera target.
-  bool draws = true;
-  double pointX = 0, pointY = 0;
+void PlayerView::StartTransition() {
+  if (mode == modeDrawn) return;
   if (mode == 1) {
+    phase = 0;
+  } else if (world->frameNo < 4 || modeDrawn == 4 || !world->running) {
+    phase = 3;
+  } else {
+    phase = 1;
+    if (mode != 4 && modeDrawn != 1) {
+      drawnRect = rect;
+      drawing = 1;
+    }
+  }
+  ForceRedraw();
+}
+
+CameraPoint PlayerView::CameraTarget(const Rect& useRect, bool& draws) const {
+  if (mode == 1) {
+    // The followed object, ahead along the hull and turret as the options say,
+    // held within the dead zone.
     const std::int32_t w = rect.width(), h = rect.height();
     double tx = followed ? followed->x - w / 2 : camX, ty = followed ? followed->y - h / 2 : camY;
     if (auto* p = dynamic_cast<GOPlayer*>(followed)) {
@@ -176,50 +233,41 @@ void PlayerView::Draw() {
         tx += len * std::cos(a), ty -= len * std::sin(a);
       }
     }
-    pointX = camX;
-    pointY = camY;
-    const double dx = tx - camX, dy = ty - camY, dist = std::hypot(dx, dy);
-    if (dist > margin) {
-      pointX = tx - dx / dist * margin;
-      pointY = ty - dy / dist * margin;
-    }
-  } else {
-    Box box;
-    box.add(followed);
-    if (mode == 4) {
-      for (PlayerView* n : neighbours)
-        if (n) box.add(n->followed);
-    } else if (PlayerView* n = neighbours[mode - 2]) {
-      box.add(n->followed);
-    }
-    pointX = (box.left + box.right) / 2 - useRect.width() / 2;
-    pointY = (box.top + box.bottom) / 2 - useRect.height() / 2;
-    if (rect.left != useRect.left || rect.top != useRect.top) {
-      draws = false;
-      pointX += rect.left - useRect.left;
-      pointY += rect.top - useRect.top;
-    }
+    return DeadZonePoint(camX, camY, tx, ty, margin);
   }
+  // Merged: the middle of the merged players, seen through the merged rectangle;
+  // a view that is not its top-left part keeps its own offset and does not draw.
+  Box box;
+  box.add(followed);
+  if (mode == 4) {
+    for (PlayerView* n : neighbours)
+      if (n) box.add(n->followed);
+  } else if (PlayerView* n = neighbours[mode - 2]) {
+    box.add(n->followed);
+  }
+  CameraPoint point{static_cast<double>((box.left + box.right) / 2 - useRect.width() / 2),
+                    static_cast<double>((box.top + box.bottom) / 2 - useRect.height() / 2)};
+  if (rect.left != useRect.left || rect.top != useRect.top) {
+    draws = false;
+    point.x += rect.left - useRect.left;
+    point.y += rect.top - useRect.top;
+  }
+  return point;
+}
 
-  // 5. Glide.
-  const double gdx = pointX - glideX, gdy = pointY - glideY, d = std::hypot(gdx, gdy);
-  double f = 0;
-  if (world->frameNo < 4 || !world->running) {
-    f = 1;
-  } else if (d > 0) {
-    f = (1 - std::exp(-(0.005 * d + 0.3))) * 2 * step / d;
-    if (!(f > 0)) f = 0;
-    f = std::min(f, 1.0);
-  } else {
-    f = 1;
-  }
+double PlayerView::Glide(const CameraPoint& point) {
+  const double gdx = point.x - glideX, gdy = point.y - glideY;
+  const double f = GlideFraction(std::hypot(gdx, gdy), static_cast<double>(world->step),
+                                 world->frameNo < 4 || !world->running);
   camX = static_cast<std::int32_t>(std::floor(glideX + gdx * f));
   camY = static_cast<std::int32_t>(std::floor(glideY + gdy * f));
   glideX = camX;
   glideY = camY;
+  return f;
+}
 
-  // 6. Transition progress.
-  Rect use = useRect;
+Rect PlayerView::AdvanceTransition(const Rect& useRect, double glided, bool& draws) {
+  // A merge waits (phase 2) until every view of it arrived, then all draw merged.
   if (phase == 2 && mode == 4) {
     bool ready = true;
     for (PlayerView* n : neighbours)
@@ -239,86 +287,66 @@ void PlayerView::Draw() {
     }
   }
   if (phase == 1 || phase == 2) {
-    use = drawnRect;
     draws = drawing;
-    if (phase == 1 && f >= 1) phase = 2;
+    if (phase == 1 && glided >= 1) phase = 2;
+    return drawnRect;
   }
-  viewW = use.width();
-  viewH = use.height();
+  return useRect;
+}
 
-  // 7. Clamp (drawing only; the glide keeps the unclamped value).
-  std::int32_t drawCamX = camX, drawCamY = camY;
-  Rect area = use;
-  if (mapW < use.width()) {
-    drawCamX = -(use.width() - mapW) / 2;
-    area.left = use.left + (use.width() - mapW) / 2;
-    area.right = area.left + mapW;
-  } else {
-    drawCamX = std::clamp(drawCamX, 0, mapW - use.width());
-  }
-  if (mapH < use.height()) {
-    drawCamY = -(use.height() - mapH) / 2;
-    area.top = use.top + (use.height() - mapH) / 2;
-    area.bottom = area.top + mapH;
-  } else {
-    drawCamY = std::clamp(drawCamY, 0, mapH - use.height());
-  }
+void PlayerView::DrawPage(Surface* target, int page, const Rect& use, const DrawCamera& camera) {
+  const bool full = ScrollPage(target, page, use, camera);
+  if (full && !(camera.area == use)) FillBackground(target, use);
+  DrawTarget& t = drawTarget();
+  const DrawTarget saved = t;
+  t.clipOn = true;
+  t.clip = use;
+  DrawCells(target, page, camera.area, camera.x - use.left, camera.y - use.top, full);
+  t = saved;
+  if (full || frameRedraw[page]) DrawBorder(target, use, camera.area);
+}
 
-  if (draws && target) {
-    // 8. Scroll what is still valid on this page.
-    bool full = world->fullRedraw[page] || forceRedraw[page];
-    const std::int32_t sx = drawCamX - pageCamX[page], sy = drawCamY - pageCamY[page];
-    if (!full && (sx != 0 || sy != 0)) {
-      if (std::abs(sx) >= use.width() || std::abs(sy) >= use.height()) {
-        full = true;
-      } else {
-        const Rect from = intersect(Rect{use.left + sx, use.top + sy, use.right + sx, use.bottom + sy}, use);
-        if (!empty(from)) host::video::bltFast(target, from.left - sx, from.top - sy, target, &from, 0);
-        // The strips uncovered by the copy, in world pixels.
-        auto markWorld = [this](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-          if (r <= l || b <= t) return;
-          for (std::int32_t row = floorDiv(t, world->cellSize); row <= floorDiv(b - 1, world->cellSize);
-               ++row)
-            for (std::int32_t col = floorDiv(l, world->cellSize); col <= floorDiv(r - 1, world->cellSize);
-                 ++col)
-              world->MarkDirty(col, row);
-        };
-        const std::int32_t wl = drawCamX, wt = drawCamY, wr = drawCamX + use.width(),
-                           wb = drawCamY + use.height();
-        if (sx > 0) markWorld(wr - sx, wt, wr, wb);
-        if (sx < 0) markWorld(wl, wt, wl - sx, wb);
-        if (sy > 0) markWorld(wl, wb - sy, wr, wb);
-        if (sy < 0) markWorld(wl, wt, wr, wt - sy);
-      }
-    }
-    if (full && !(area == use)) FillBackground(target, use);
-    // 9. Cells.
-    DrawTarget& t = drawTarget();
-    const DrawTarget saved = t;
-    t.clipOn = true;
-    t.clip = use;
-    DrawCells(target, page, area, drawCamX - use.left, drawCamY - use.top, full);
-    t = saved;
-    // 10. Border.
-    if (full || frameRedraw[page]) {
-      if (target->lock(display.lockInfo) == host::kOk) {
-        display.lockedSurface = target;
-        auto inside = [target](const Rect& r) {
-          return r.left >= 2 && r.top >= 2 && r.right + 2 <= target->width() &&
-                 r.bottom + 2 <= target->height();
-        };
-        if (inside(use)) bevel(use, false, 2, frameDark, frameLight, 0);
-        if (!(area == use) && inside(area)) bevel(area, false, 2, frameDark, frameLight, 0);
-        target->unlock();
-        display.lockedSurface = nullptr;
-      }
-    }
-  }
+bool PlayerView::ScrollPage(Surface* target, int page, const Rect& use, const DrawCamera& camera) {
+  // Moves what is still valid on this page by the camera's move since the
+  // page was drawn and marks the uncovered strips' cells; true when the page
+  // needs a full redraw instead.
+  if (world->fullRedraw[page] || forceRedraw[page]) return true;
+  const std::int32_t sx = camera.x - pageCamX[page], sy = camera.y - pageCamY[page];
+  if (sx == 0 && sy == 0) return false;
+  if (std::abs(sx) >= use.width() || std::abs(sy) >= use.height()) return true;
+  const Rect from = intersect(Rect{use.left + sx, use.top + sy, use.right + sx, use.bottom + sy}, use);
+  if (!empty(from)) host::video::bltFast(target, from.left - sx, from.top - sy, target, &from, 0);
+  // The strips uncovered by the copy, in world pixels.
+  auto markWorld = [this](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+    if (r <= l || b <= t) return;
+    for (std::int32_t row = floorDiv(t, world->cellSize); row <= floorDiv(b - 1, world->cellSize); ++row)
+      for (std::int32_t col = floorDiv(l, world->cellSize); col <= floorDiv(r - 1, world->cellSize); ++col)
+        world->MarkDirty(col, row);
+  };
+  const std::int32_t wl = camera.x, wt = camera.y, wr = camera.x + use.width(), wb = camera.y + use.height();
+  if (sx > 0) markWorld(wr - sx, wt, wr, wb);
+  if (sx < 0) markWorld(wl, wt, wl - sx, wb);
+  if (sy > 0) markWorld(wl, wb - sy, wr, wb);
+  if (sy < 0) markWorld(wl, wt, wr, wt - sy);
+  return false;
+}
 
-  // 11. Remember.
+void PlayerView::DrawBorder(Surface* target, const Rect& use, const Rect& area) {
+  if (target->lock(display.lockInfo) != host::kOk) return;
+  display.lockedSurface = target;
+  auto inside = [target](const Rect& r) {
+    return r.left >= 2 && r.top >= 2 && r.right + 2 <= target->width() && r.bottom + 2 <= target->height();
+  };
+  if (inside(use)) bevel(use, false, 2, frameDark, frameLight, 0);
+  if (!(area == use) && inside(area)) bevel(area, false, 2, frameDark, frameLight, 0);
+  target->unlock();
+  display.lockedSurface = nullptr;
+}
+
+void PlayerView::Remember(int page, const Rect& use, const DrawCamera& camera, bool draws) {
   if (draws) {
-    pageCamX[page] = drawCamX;
-    pageCamY[page] = drawCamY;
+    pageCamX[page] = camera.x;
+    pageCamY[page] = camera.y;
   }
   forceRedraw[page] = 0;
   frameRedraw[page] = 0;

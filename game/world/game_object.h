@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "world/geometry.h"
 #include "world/messages.h"
 #include "world/sprite.h"
 
@@ -104,29 +105,10 @@ class GameObject : public Sprite {
   void InitObject();
 };
 
-// ---- shared math ----------------------------------------------------------
-
-// Whether the segment (x1, y1)-(x2, y2) meets the rectangle (right and bottom exclusive).
-bool SegmentHitsRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t left,
-                     std::int32_t top, std::int32_t right, std::int32_t bottom);
-// Whether `angle` lies in the arc from `from` counter-clockwise to `to`; when
-// clamping and outside, `angle` becomes the nearer arc end.
-bool AngleInArc(double from, double to, double& angle, bool clamp);
-// The bearing of the vector (dx, dy) in screen coordinates (y grows
-// downwards): atan(-dy/dx), plus pi when dx < 0, plus 2*pi when still
-// negative; straight down (3*pi/2) or up (pi/2) when dx is 0.
-double Bearing(double dx, double dy);
 // The 20-pixel cell of a world pixel coordinate, rounding down also for
 // negative coordinates (left of or above the map).
 inline std::int32_t CellOf(std::int32_t pixel) {
-  return pixel >= 0 ? pixel / kCellSize : -((-pixel + kCellSize - 1) / kCellSize);
+  return floorDiv(pixel, kCellSize);
 }
-// -1, 0 or 1.
-int Sign(double v);
-// The angle reduced into [0, 2*pi): never negative, whatever the input.
-double WrapAngle(double angle);
-// Frame index of an angle on a strip of `frames` directions (frame 0 at angle
-// 0, counter-clockwise): always in 0..frames-1.
-std::int32_t AngleFrame(double angle, std::int32_t frames);
 
 }  // namespace bv

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "world/world.h"
 
@@ -66,7 +65,7 @@ void GOMoving::MoveTo(std::int32_t nx, std::int32_t ny) {
 }
 
 double GOMoving::MotionHeading() const {
-  return throttle < 0 ? heading + std::numbers::pi : heading;
+  return throttle < 0 ? heading + kPi : heading;
 }
 
 void GOMoving::MoveExact(double ex, double ey) {

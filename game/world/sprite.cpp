@@ -7,17 +7,12 @@
 
 #include "platform/display.h"
 #include "platform/draw.h"
+#include "world/geometry.h"
 
 namespace bv {
 
 namespace {
 DrawTarget gTarget;
-
-std::int32_t floorDiv(std::int32_t a, std::int32_t b) {
-  std::int32_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
 }  // namespace
 
 DrawTarget& drawTarget() {

@@ -9,16 +9,13 @@
 #include "core/log.h"
 #include "platform/display.h"
 #include "world/factory.h"
+#include "world/geometry.h"
 #include "world/pathfinder.h"
 #include "world/terrain.h"
 
 namespace bv {
 
 namespace {
-std::int32_t floorDiv(std::int32_t v, std::int32_t d) {
-  return v >= 0 ? v / d : -((-v + d - 1) / d);
-}
-
 std::uint32_t nextSerial = 1;
 
 bool boxesOverlap(const HitBox& a, const HitBox& b) {
