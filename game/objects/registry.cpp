@@ -5,6 +5,7 @@
 #include "objects/effect.h"
 #include "objects/explosion.h"
 #include "objects/fbsource.h"
+#include "objects/flag.h"
 #include "objects/flame.h"
 #include "objects/gunship.h"
 #include "objects/heli.h"
@@ -37,6 +38,7 @@ void RegisterObjectClasses() {
     RegisterFBSourceObjects();
     RegisterHeliObjects();
     RegisterGunShipObjects();
+    RegisterFlagObjects();
     return true;
   }();
   (void)registered;
