@@ -131,10 +131,13 @@ void GOProjectile::Update() {
   const Kind& k = KindOf(typeId);
   Animate(world->now);
 
-  // A teleport caught the shot during the last move (shots keep no cooldown).
-  TakeTeleportJump();
-
   const auto step = static_cast<std::int32_t>(world->step);
+  // A teleport caught the shot during the last move. The shot lands wherever
+  // the pad puts it (it ends on whatever it finds there), and is not caught
+  // again for a while, so it cannot bounce from pad to pad every frame.
+  teleportCooldown = std::max(0, teleportCooldown - step);
+  if (TakeTeleportJump(false)) teleportCooldown = kTeleportCooldownMs;
+
   if (ageMs == 0) {
     launchX = x;
     launchY = y;

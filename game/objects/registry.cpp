@@ -7,6 +7,7 @@
 #include "objects/fbsource.h"
 #include "objects/flag.h"
 #include "objects/flame.h"
+#include "objects/gate.h"
 #include "objects/gunship.h"
 #include "objects/heli.h"
 #include "objects/jet.h"
@@ -15,6 +16,7 @@
 #include "objects/player.h"
 #include "objects/pointer.h"
 #include "objects/projectile.h"
+#include "objects/teleport.h"
 #include "objects/timebomb.h"
 #include "objects/turret.h"
 
@@ -39,6 +41,8 @@ void RegisterObjectClasses() {
     RegisterHeliObjects();
     RegisterGunShipObjects();
     RegisterFlagObjects();
+    RegisterGateObjects();
+    RegisterPadObjects();
     return true;
   }();
   (void)registered;

@@ -232,13 +232,15 @@ void GOMoving::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a
   }
 }
 
-bool GOMoving::TakeTeleportJump() {
+bool GOMoving::TakeTeleportJump(bool checkLanding) {
   if (!teleportTo || !world) return false;
   GameObject* dest = world->Resolve(teleportTo);
   teleportTo = ObjectHandle{};
   auto* pad = dynamic_cast<TeleportDestination*>(dest);
   if (!dest || !pad || !pad->IsFreeForJump()) return false;
-  MoveExact(dest->x + teleportOffsetX, dest->y + teleportOffsetY);
+  const std::int32_t landX = dest->x + teleportOffsetX, landY = dest->y + teleportOffsetY;
+  if (checkLanding && !Probe(landX, landY, landX, landY)) return false;
+  MoveExact(landX, landY);
   dest->HandleMessage(MsgTeleportDone, this, 0, 0, 0, 0);
   return true;
 }
@@ -248,7 +250,7 @@ void GOMoving::Update() {
   if (!world) return;
   const std::int32_t step = static_cast<std::int32_t>(world->step);
   teleportCooldown = std::max(0, teleportCooldown - step);
-  if (TakeTeleportJump()) teleportCooldown = 3000;
+  if (TakeTeleportJump(true)) teleportCooldown = kTeleportCooldownMs;
   const double driveX = std::cos(heading) * throttle * driveWeight;
   const double driveY = std::sin(heading) * throttle * driveWeight;
   // Damped pushes: weak pushes fade, strong ones pass almost whole.

@@ -10,6 +10,8 @@
 #include "world/game_object.h"
 
 namespace bv {
+// How long a mover that jumped cannot be caught by a teleport again.
+inline constexpr std::int32_t kTeleportCooldownMs = 3000;
 
 // Implemented by teleports: whether a jump may land there now.
 class TeleportDestination {
@@ -57,9 +59,12 @@ class GOMoving : public GameObject {
   // The heading of the motion: reversed while backing up.
   double MotionHeading() const;
   // A teleport caught the object during the last move: jumps to the
-  // destination (keeping the offset) when it reports itself free, and tells it.
-  // teleportTo is cleared either way; true when the jump happened.
-  bool TakeTeleportJump();
+  // destination (keeping the offset) when it reports itself free and, with
+  // `checkLanding`, when the own box at the landing point overlaps nothing
+  // the object collides with (so a vehicle never lands where it could not
+  // move out again); then tells the destination. teleportTo is cleared
+  // either way; true when the jump happened.
+  bool TakeTeleportJump(bool checkLanding);
 
   double exactX = 0, exactY = 0;
   double topSpeed = 0;

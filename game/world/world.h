@@ -204,6 +204,9 @@ class World {
   std::int32_t curX = 0, curY = 0, curState = 0;
   bool flipPending = false;
   GameObject* players[4] = {nullptr, nullptr, nullptr, nullptr};
+  // The teleport pads of this world in creation order; each pad adds itself
+  // when it is made and leaves when it is deleted.
+  std::vector<GameObject*> teleportPads;
   GameObject* targetables = nullptr;
   std::int32_t playerCount = 0;
   std::string mapName;
