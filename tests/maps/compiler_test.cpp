@@ -85,6 +85,13 @@ TEST(MapCompiler, RefusesBadSourcesNamingLineAndColumn) {
       {"no ground", kTestHeader + "fill ground . 0 0 6 3\n", 0, 0, "cell (0, 3) has no ground (6 cells"},
       {"teleport pad with a boulder", kTestHeader + "fill ground .\nitems at 2 1\no\nend\nteleport 1 0\n", 9,
        10, "would occupy the pad"},
+      {"switch on water", kTestHeader + "fill ground .\nfill ground ~ 2 0 2 2\nswitch 2 1 action=open\n", 7,
+       8, "no tank can press a switch on water"},
+      {"switch under a boulder",
+       kTestHeader + "fill ground .\nitems at 2 1\no\nend\nswitch 2 1 action=close\n", 9, 8,
+       "no tank can press a switch under the boulder"},
+      {"repair pad on water", kTestHeader + "fill ground .\nfill ground ~ 3 0 3 4\nrepair 1 0\n", 7, 8,
+       "the pad lies on water at (3, 0)"},
       {"gunship on land", kTestHeader + "fill ground .\ngunship 0 0 dir=e\n", 6, 9, "hull needs water"},
       {"header inside repeat", kTestHeader + "repeat 2 0 0\ntime 30\nend\n", 6, 1, "cannot appear inside"},
       {"fill reaching outside", kTestHeader + "fill ground . 4 0 3 1\n", 5, 13, "reaches outside"},
@@ -290,6 +297,31 @@ TEST(MapCompiler, WarnsAboutPointlessPlacementsWithoutFailing) {
     })) << text;
 }
 
+// A five-cell gate (594) whose opening starts at (2, 2): the game tells it
+// a switch's request when its hot spot (70, 52) lies within 30 pixels grown
+// by its 60 x 16 box (about 62 pixels) of the switch's, and its picture lies
+// in the cells the query scans.
+TEST(MapCompiler, JoinsSwitchesAndGatesByTheGamesOwnReach) {
+  const std::string fort =
+      "test\nsize 12 6\ntime 60\nauthor T\nfill ground .\nitems at 1 2\n#...#\nend\n"
+      "gate 2 2 axis=h gap=3\n";
+  const auto warnings = [&](const std::string& switches) {
+    const mapc::CompileResult result = mapc::compileSource(fort + switches);
+    EXPECT_TRUE(result.ok);
+    std::vector<std::string> out;
+    for (const mapc::Diagnostic& d : result.diagnostics) out.push_back(d.message);
+    return out;
+  };
+  // 46 pixels away: beyond a plain 30-pixel circle, inside the query's reach.
+  EXPECT_TRUE(warnings("switch 5 1 action=open\n").empty());
+  // 101 pixels away: the switch works nothing, and nothing works the gate.
+  const std::vector<std::string> far = warnings("switch 8 1 action=open\n");
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_NE(far[0].find("no switch within reach"), std::string::npos) << far[0];
+  EXPECT_NE(far[1].find("'switch' at (8, 1): no gate within its reach"), std::string::npos) << far[1];
+  EXPECT_EQ(warnings("switch 5 1 action=open\nswitch 8 1 action=close\n").size(), 1u);
+}
+
 TEST(MapCompiler, FollowsGunshipTracksAndWarnsWhereTheyRunAground) {
   const std::string lake = "test\nsize 20 16\ntime 60\nauthor T\nfill ground ~\ngunship 4 2 dir=e\n";
   const auto warnings = [&](const std::string& tiles) {
@@ -319,18 +351,6 @@ TEST(MapCompiler, FollowsGunshipTracksAndWarnsWhereTheyRunAground) {
           "steer 15 3 dir=s\nsteer 15 12 dir=w\nsteer 4 12 dir=n\nsteer 4 3 dir=e\nitems at 10 12\no\nend\n")
           .find("runs aground at (10, 12)"),
       std::string::npos);
-}
-
-TEST(MapCompiler, SwitchWithinThirtyPixelsReachesTheGate) {
-  const mapc::CompileResult near = mapc::compileSource(
-      kTestHeader +
-      "fill ground .\nitems at 0 1\n#...#\nend\ngate 1 1 axis=h gap=3\nswitch 3 2 action=open\n");
-  EXPECT_TRUE(near.ok);
-  EXPECT_EQ(near.warningCount(), 0);
-  const mapc::CompileResult far = mapc::compileSource(
-      kTestHeader +
-      "fill ground .\nitems at 0 1\n#...#\nend\ngate 1 1 axis=h gap=3\nswitch 4 2 action=open\n");
-  EXPECT_EQ(far.warningCount(), 1);
 }
 
 TEST(MapCompiler, NamesMapsThatStayInTheirFolder) {

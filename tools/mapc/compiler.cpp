@@ -48,7 +48,7 @@
 //   gate axis=h|v gap=1..3                  the cell is the first gap cell; the
 //                                           cells before and after the gap must
 //                                           be walls (the gate's posts)
-//   switch action=open|close                must be within 30 pixels of a gate
+//   switch action=open|close                must reach a gate (the game's query rule)
 //   turret kind=cannon|small|mg|rocket      fireball_source
 //   gunship dir=...                         its hull must start on open water, and
 //                                           its track (followed along the steer
@@ -556,7 +556,8 @@ class Compiler {
         if (v.text == value) found = &v;
       if (!found) {
         std::string allowed;
-        for (const ParamValue& v : param.values) allowed += (allowed.empty() ? "" : "|") + std::string(v.text);
+        for (const ParamValue& v : param.values)
+          allowed += (allowed.empty() ? "" : "|") + std::string(v.text);
         error(line, t.column + int(eq) + 1,
               "bad value " + quoted(value) + " for " + quoted(key) + " (one of " + allowed + ")");
         ok = false;
@@ -837,6 +838,33 @@ class Compiler {
         if (inMap(c, r)) fn(c, r);
   }
 
+  // Whether a switch's request reaches a gate: the game asks every cell
+  // within 30 pixels of the switch's hot spot and tells the gate when its
+  // picture lies in one of those cells and its hot spot lies within 30
+  // pixels grown by the gate's box (the circle query's rule).
+  static bool switchReachesGate(const PlacedObject& sw, const PlacedObject& gate) {
+    struct GateShape {
+      int cellX, cellY, hotX, hotY, width, height, boxWidth, boxHeight;
+    };
+    static constexpr GateShape kShapes[6] = {
+        {10, 12, 30, 12, 60, 20, 20, 16}, {20, 12, 40, 12, 80, 20, 40, 16}, {30, 12, 50, 12, 100, 20, 60, 16},
+        {10, 12, 10, 32, 20, 60, 16, 20}, {10, 22, 10, 42, 20, 80, 16, 40}, {10, 32, 10, 52, 20, 100, 16, 60},
+    };
+    constexpr int kReach = 30;
+    const GateShape& g = kShapes[gate.typeId - 592];
+    const int sx = sw.col * kCellPixels + 10, sy = sw.row * kCellPixels + 10;
+    const int gx = gate.col * kCellPixels + g.cellX, gy = gate.row * kCellPixels + g.cellY;
+    const auto cellOf = [](int px) {
+      return px >= 0 ? px / kCellPixels : -((-px + kCellPixels - 1) / kCellPixels);
+    };
+    const int left = gx - g.hotX, top = gy - g.hotY;
+    const bool cellsMeet =
+        cellOf(left) <= cellOf(sx + kReach) && cellOf(left + g.width - 1) >= cellOf(sx - kReach) &&
+        cellOf(top) <= cellOf(sy + kReach) && cellOf(top + g.height - 1) >= cellOf(sy - kReach);
+    const long long dx = sx - gx, dy = sy - gy, h = (g.boxWidth + g.boxHeight) / 2;
+    return cellsMeet && dx * dx + dy * dy <= kReach * kReach + 2 * h * h + 3 * h;
+  }
+
   void checkObjects() {
     std::vector<int> blocked = blockerMap();
     // Which object blocks each cell (index into objects_ + 1), to tell an object from its own footprint.
@@ -899,11 +927,25 @@ class Compiler {
                       std::to_string(other.line));
           }
         });
-      } else if (o.typeId == 860) {
-        ++teleports;
+      } else if (o.typeId == 598 || o.typeId == 599) {
+        // A switch works only under a tank: it must lie where tanks can drive.
+        if (blocked[index(o.col, o.row)] == 1)
+          error(o.line, o.column,
+                what + ": no tank can press a switch on " + std::string(familyAt(o.col, o.row)->name));
+        else if (const ItemSymbol* item = itemAt(o.col, o.row); item && blocksVehiclesId(item->ids[0]))
+          error(o.line, o.column, what + ": no tank can press a switch under the " + std::string(item->name));
+        else if (objectAt[index(o.col, o.row)])
+          error(o.line, o.column,
+                what + ": no tank can press a switch under the " +
+                    quoted(objects_[std::size_t(objectAt[index(o.col, o.row)] - 1)].name));
+      } else if (o.typeId == 860 || o.typeId == 861) {
+        if (o.typeId == 860) ++teleports;
         forFootprint(o, [&](int c, int r) {
           const ItemSymbol* item = itemAt(c, r);
-          if (item && (blocksVehiclesId(item->ids[0]) || item->symbol == 'F'))
+          if (blocked[index(c, r)] == 1)
+            error(o.line, o.column,
+                  what + ": the pad lies on " + std::string(familyAt(c, r)->name) + " at " + cellText(c, r));
+          else if (item && (blocksVehiclesId(item->ids[0]) || item->symbol == 'F'))
             error(o.line, o.column,
                   what + ": the " + std::string(item->name) + " at " + cellText(c, r) +
                       " would occupy the pad");
@@ -956,18 +998,18 @@ class Compiler {
       }
     }
     for (const PlacedObject* g : gates) {
-      // Switches reach gates within 30 pixels of their centre.
-      static constexpr int kGateX[6] = {10, 20, 30, 10, 10, 10}, kGateY[6] = {12, 12, 12, 12, 22, 32};
-      const int k = g->typeId - 592;
-      const double gx = g->col * kCellPixels + kGateX[k], gy = g->row * kCellPixels + kGateY[k];
       bool reached = false;
-      for (const PlacedObject* s : switches) {
-        const double dx = s->col * kCellPixels + 10 - gx, dy = s->row * kCellPixels + 10 - gy;
-        if (dx * dx + dy * dy <= 30.0 * 30.0) reached = true;
-      }
+      for (const PlacedObject* s : switches) reached = reached || switchReachesGate(*s, *g);
       if (!reached && !g->raw)
         warning(g->line, g->column,
                 quoted(g->name) + " at " + cellText(g->col, g->row) + ": no switch within reach");
+    }
+    for (const PlacedObject* s : switches) {
+      bool reaches = false;
+      for (const PlacedObject* g : gates) reaches = reaches || switchReachesGate(*s, *g);
+      if (!reaches && !s->raw)
+        warning(s->line, s->column,
+                quoted(s->name) + " at " + cellText(s->col, s->row) + ": no gate within its reach");
     }
     for (const PlacedObject& o : objects_)
       if (!o.raw && o.typeId >= 710 && o.typeId <= 717) checkGunshipTrack(o);
