@@ -122,6 +122,11 @@ class World {
                   std::int32_t b, std::int32_t c, std::int32_t d);
   void QueryCircle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t id, GameObject* sender,
                    std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
+  // Tells every object whose box overlaps `object`'s box. Overlap is strict:
+  // boxes that only touch edge to edge (one's right or bottom edge equal to
+  // the other's left or top) are not told, so a tank beside a barrel, a pad
+  // or a switch does not touch it. QueryInside tells only boxes lying wholly
+  // inside (edges may coincide).
   void QueryRect(std::int32_t id, GameObject* object, std::int32_t a, std::int32_t b, std::int32_t c,
                  std::int32_t d);
   void QueryInside(std::int32_t id, GameObject* object, std::int32_t a, std::int32_t b, std::int32_t c,
