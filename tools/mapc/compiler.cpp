@@ -939,21 +939,35 @@ class Compiler {
                 what + ": no tank can press a switch under the " +
                     quoted(objects_[std::size_t(objectAt[index(o.col, o.row)] - 1)].name));
       } else if (o.typeId == 860 || o.typeId == 861) {
-        if (o.typeId == 860) ++teleports;
-        forFootprint(o, [&](int c, int r) {
-          const ItemSymbol* item = itemAt(c, r);
-          if (blocked[index(c, r)] == 1)
+        // A tank on a pad (its box wholly inside the pad's for a teleport,
+        // overlapping it for a repair pad) always covers part of the middle
+        // cell: a pad whose middle no tank can enter never works.
+        const int mc = o.col + 1, mr = o.row + 1;
+        if (inMap(mc, mr)) {
+          const ItemSymbol* item = itemAt(mc, mr);
+          if (blocked[index(mc, mr)] == 1)
             error(o.line, o.column,
-                  what + ": the pad lies on " + std::string(familyAt(c, r)->name) + " at " + cellText(c, r));
-          else if (item && (blocksVehiclesId(item->ids[0]) || item->symbol == 'F'))
+                  what + ": no tank can stand on the pad, its middle " + cellText(mc, mr) + " is " +
+                      std::string(familyAt(mc, mr)->name));
+          else if (o.typeId == 861 && item && blocksVehiclesId(item->ids[0]))
             error(o.line, o.column,
-                  what + ": the " + std::string(item->name) + " at " + cellText(c, r) +
-                      " would occupy the pad");
-          else if (objectAt[index(c, r)])
-            error(o.line, o.column,
-                  what + ": the " + quoted(objects_[std::size_t(objectAt[index(c, r)] - 1)].name) + " at " +
-                      cellText(c, r) + " would occupy the pad");
-        });
+                  what + ": no tank can stand on the pad, the " + std::string(item->name) + " at " +
+                      cellText(mc, mr) + " fills its middle");
+        }
+        if (o.typeId == 860) {
+          ++teleports;
+          forFootprint(o, [&](int c, int r) {
+            const ItemSymbol* item = itemAt(c, r);
+            if (item && (blocksVehiclesId(item->ids[0]) || item->symbol == 'F'))
+              error(o.line, o.column,
+                    what + ": the " + std::string(item->name) + " at " + cellText(c, r) +
+                        " would occupy the pad");
+            else if (objectAt[index(c, r)])
+              error(o.line, o.column,
+                    what + ": the " + quoted(objects_[std::size_t(objectAt[index(c, r)] - 1)].name) + " at " +
+                        cellText(c, r) + " would occupy the pad");
+          });
+        }
       } else if (o.typeId >= 710 && o.typeId <= 717) {
         forFootprint(o, [&](int c, int r) {
           const ItemSymbol* item = itemAt(c, r);
