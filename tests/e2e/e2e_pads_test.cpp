@@ -3,8 +3,8 @@
 // shipped maps whose start points are moved next to the objects.
 //
 // "fortress": the tank starts on the road north of the fort's north gate (a
-// five-cell gate, 594) and turns to face south. It drives onto the open
-// switch before the gate and stops there: the gate opens. It drives on
+// five-cell gate, 594) and turns to face south. It drives in short pushes
+// onto the open switch before the gate until the gate shows open. It drives on
 // through the gate and over the close switch behind it, and the gate closes
 // behind the tank.
 //
@@ -100,8 +100,9 @@ std::pair<int, double> tankFrame(const Image& shot, const Image& sheet, std::pai
 class PadsRun : public e2e::GameCase {
  protected:
   // Copies the shipped map with the players' starts moved (and, when asked,
-  // some kinds of objects left out) and starts a round on it.
-  void StartOn(const std::string& name, const int (&starts)[2][2], std::function<bool(int)> drop = {}) {
+  // some kinds of objects left out and others added) and starts a round on it.
+  void StartOn(const std::string& name, const int (&starts)[2][2], std::function<bool(int)> drop = {},
+               const std::vector<mapformat::MapRecord>& extra = {}) {
     sheet = e2e::readBmp(scratch.gameDir() / "gfx/game32.bmp");
     const Image menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
     ASSERT_TRUE(sheet.valid() && menuSheet.valid());
@@ -118,6 +119,7 @@ class PadsRun : public e2e::GameCase {
       }
       kept.push_back(r);
     }
+    kept.insert(kept.end(), extra.begin(), extra.end());
     map.records = kept;
     ASSERT_TRUE(mapformat::writeMapFile(path, map, error)) << error;
     {
@@ -138,6 +140,12 @@ class PadsRun : public e2e::GameCase {
     EXPECT_TRUE(e2e::writeBmp(first, scratch.root() / (name + "_start.bmp")));
     // One press and one release per key: X key repeat off.
     ASSERT_EQ(e2e::runCommand({"xset", "r", "off"}, x.clientEnv(), 10s).exitCode, 0);
+  }
+
+  // Holds a key down for `ms` milliseconds: one xdotool run presses, waits
+  // and lets go, so the time between does not depend on starting programs.
+  bool Hold(const std::string& key, int ms) {
+    return x.xdotool({"keydown", key, "sleep", std::to_string(ms / 1000.0), "keyup", key}).exitCode == 0;
   }
 
   // Turns player 1's tank until it shows direction frame `wanted`, holding
@@ -164,9 +172,7 @@ class PadsRun : public e2e::GameCase {
       const int steps = clockwise <= 32 ? clockwise : 64 - clockwise;
       std::cerr << "tank at frame " << frame << ", " << steps << " to turn with " << key << "\n";
       // About 62 ms per frame: hold the key a little short of that.
-      x.xdotool({"keydown", key});
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(20, 62 * steps - 60)));
-      x.xdotool({"keyup", key});
+      Hold(key, std::max(20, 62 * steps - 60));
       std::this_thread::sleep_for(100ms);
     }
     return false;
@@ -220,26 +226,26 @@ TEST_F(PadsRun, ATankDrivesOverTheSwitchThroughTheFortressGateWhichClosesBehindI
   EXPECT_GT(closedAtStart.closed, 0.9) << "the gate stands closed ahead of the tank";
   EXPECT_TRUE(e2e::writeBmp(before, scratch.root() / "gate_before.bmp"));
 
-  // Forward for 0.4 s: the tank (0.13 pixels per millisecond) stops with
-  // its box 52 pixels further south, over the open switch and short of the
-  // gate, which opens and stays open while the tank stands there.
-  ASSERT_EQ(x.xdotool({"keydown", "KP_8"}).exitCode, 0);
-  std::this_thread::sleep_for(400ms);
-  ASSERT_EQ(x.xdotool({"keyup", "KP_8"}).exitCode, 0);
+  // Forward in short pushes (a frame or two each) until the gate shows
+  // open: the tank stops over the open switch or in the opening, where the
+  // gate stays open while it stands there. Short pushes keep a slow frame
+  // from carrying it through the gate and over the close switch unseen.
   Image opened, last;
-  const bool sawOpen = e2e::waitUntil(
-      [&] {
-        const Image shot = last = x.screenshot();
-        const auto strip = findStrip(shot, kViews[0], tankStrip(sheet, 0));
-        if (strip.first < 0) return false;
-        const GateSeen g = seeGate(shot, sheet, strip);
-        if (g.open < 0.9 || g.closed > 0.75) return false;
-        std::cerr << "open: closed " << g.closed << ", open " << g.open << ", gate at "
-                  << g.left - strip.first << "," << g.top - strip.second << " from the tank\n";
-        opened = shot;
-        return true;
-      },
-      20s, 100ms);
+  bool sawOpen = false;
+  for (int push = 0; push < 40 && !sawOpen; ++push) {
+    ASSERT_TRUE(Hold("KP_8", 30));
+    std::this_thread::sleep_for(200ms);
+    const Image shot = last = x.screenshot();
+    const auto strip = findStrip(shot, kViews[0], tankStrip(sheet, 0));
+    if (strip.first < 0) continue;
+    const GateSeen g = seeGate(shot, sheet, strip);
+    // The tank's image may hide part of the open gate's bar.
+    if (g.open < 0.75 || g.closed > 0.6) continue;
+    std::cerr << "open after " << push + 1 << " pushes: closed " << g.closed << ", open " << g.open
+              << ", gate at " << g.left - strip.first << "," << g.top - strip.second << " from the tank\n";
+    opened = shot;
+    sawOpen = true;
+  }
   EXPECT_TRUE(sawOpen) << "the gate opened for the tank on the switch";
   if (!sawOpen && last.valid()) e2e::writeBmp(last, scratch.root() / "gate_never_open.bmp");
   if (opened.valid()) {
@@ -276,10 +282,12 @@ TEST_F(PadsRun, ATankDrivesOverTheSwitchThroughTheFortressGateWhichClosesBehindI
 TEST_F(PadsRun, ATankDrivesOntoTheArenasTeleportAndComesOutOnAnotherPad) {
   // Player 1 inside the west compound at (8, 9), left of the pad at (10, 9):
   // his box (y 198..218) runs along the middle of the pad's (y 190..230), so
-  // a heading a little off east still brings it wholly onto the pad. Player
-  // 2 at (39, 24), whose view then holds both other pads.
+  // a heading a little off east still brings it wholly onto the pad. A block
+  // of hard wall in the pad's east cell (12, 9) stops the tank wholly on the
+  // pad (box x 222..242 of 210..250), so that a slow frame cannot carry it
+  // across. Player 2 at (39, 24), whose view then holds both other pads.
   const int starts[2][2] = {{8, 9}, {39, 24}};
-  StartOn("arena", starts);
+  StartOn("arena", starts, {}, {{576, 12, 9}});
   ASSERT_FALSE(HasFatalFailure());
   const Image first = x.screenshot();
   const auto strip2 = findStrip(first, kViews[1], tankStrip(sheet, 1));
