@@ -4,6 +4,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr std::int32_t kFlagFrames = 10;
 constexpr std::uint32_t kFlagFrameMs = 80;
@@ -103,3 +105,5 @@ void RegisterFlagObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

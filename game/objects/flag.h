@@ -26,6 +26,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 class World;
 
 inline constexpr std::int32_t kNeutralFlagId = 870;
@@ -66,3 +68,5 @@ class GOFlag : public GameObject {
 
 // Registers type ids 870-874 with the object factory (once per process).
 void RegisterFlagObjects();
+
+}  // namespace bv

@@ -4,6 +4,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 
 // One kind of gate: frame 0 (closed) on the sheet, picture size, hot spot,
@@ -157,3 +159,5 @@ void RegisterGateObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

@@ -18,6 +18,8 @@
 
 #include "world/game_object.h"
 
+namespace bv {
+
 inline constexpr std::int32_t kFirstGateId = 592, kLastGateId = 597;
 inline constexpr std::int32_t kOpenSwitchId = 598, kCloseSwitchId = 599;
 inline constexpr std::int32_t kSwitchReach = 30;
@@ -63,3 +65,5 @@ class GOGateCtrl : public GameObject {
 
 // Registers type ids 592-599 with the object factory (once per process).
 void RegisterGateObjects();
+
+}  // namespace bv

@@ -6,6 +6,8 @@
 #include "world/factory.h"
 #include "world/world.h"
 
+namespace bv {
+
 namespace {
 constexpr std::int32_t kTeleportFrames = 26;
 constexpr std::uint32_t kTeleportFrameMs = 40;
@@ -132,3 +134,5 @@ void RegisterPadObjects() {
   }();
   (void)done;
 }
+
+}  // namespace bv

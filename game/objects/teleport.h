@@ -18,6 +18,8 @@
 
 #include "world/moving.h"
 
+namespace bv {
+
 class World;
 
 inline constexpr std::int32_t kTeleportId = 860, kRepairPadId = 861;
@@ -58,3 +60,5 @@ class GORepair : public GameObject {
 
 // Registers type ids 860 and 861 with the object factory (once per process).
 void RegisterPadObjects();
+
+}  // namespace bv

@@ -10,6 +10,7 @@
 #include "world/game_object.h"
 
 namespace bv {
+
 // How long a mover that jumped cannot be caught by a teleport again.
 inline constexpr std::int32_t kTeleportCooldownMs = 3000;
 

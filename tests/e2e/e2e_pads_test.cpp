@@ -19,10 +19,12 @@
 #include <thread>
 
 #include "../../tools/mapc/mapformat.h"
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "game_case.h"
 #include "harness.h"
 #include "screens.h"
+
+using namespace bv;
 
 using namespace std::chrono_literals;
 

@@ -13,6 +13,8 @@
 #include "objects/turret.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 namespace {
 
 using flagtest::FlagWorldTest;

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "objects/player.h"
 #include "objects/registry.h"
 #include "world/factory.h"
-#include "world/player.h"
 #include "world/world.h"
+
+using namespace bv;
 
 namespace flagtest {
 

@@ -8,6 +8,8 @@
 #include "flags_fixture.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 namespace {
 
 using flagtest::FlagWorldTest;

@@ -14,6 +14,8 @@
 #include "objects/gate.h"
 #include "objects/teleport.h"
 
+using namespace bv;
+
 namespace fs = std::filesystem;
 
 namespace {

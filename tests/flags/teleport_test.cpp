@@ -12,6 +12,8 @@
 #include "objects/projectile.h"
 #include "platform/effects.h"
 
+using namespace bv;
+
 namespace {
 
 using flagtest::FlagWorldTest;
