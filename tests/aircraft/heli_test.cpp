@@ -71,6 +71,11 @@ TEST_F(HeliTest, TheRecordMakesHelicopterShadowAndPadAtItsCell) {
     EXPECT_EQ(o->x, 129);
     EXPECT_EQ(o->y, 129);
   }
+  // The neutral flag that hands it over stands at the pad's left edge.
+  const std::vector<GameObject*> flags = OfType(870);
+  ASSERT_EQ(flags.size(), 1u);
+  EXPECT_EQ(flags[0]->x, 100);
+  EXPECT_EQ(flags[0]->y, 120);
   EXPECT_EQ(shadows[0]->owner, helis[0]->Handle());
   EXPECT_EQ(helis[0]->shadow, shadows[0]->Handle());
   EXPECT_TRUE(helis[0]->targetable);
@@ -161,6 +166,23 @@ TEST_F(HeliTest, AClaimSpinsTheRotorUpForTenSecondsThenItClimbsForThree) {
   EXPECT_EQ(shadow->GetFrame(), heli->GetFrame());
   EXPECT_NE(heli->x, 429) << "it flies";
   EXPECT_EQ(HeliLoopStops(), 0);
+}
+
+// Player 1 starts beside the flag of the helicopter in cell (20, 15) (the
+// flag at (400, 320), the tank 34 px from it).
+TEST_F(HeliTest, APlayerBesideItsFlagCapturesTheHelicopter) {
+  Load(60, 40, {{720, 20, 15}, {500, 18, 16}});
+  GOHeli* heli = All<GOHeli>().at(0);
+  GOPlayer* p = Player(0);
+  ASSERT_EQ(p->x, 379);
+  Run(1000);
+  EXPECT_TRUE(OfType(870).empty()) << "the neutral flag fell";
+  EXPECT_EQ(OfType(871).size(), 1u) << "player 1's flag stands in its place";
+  EXPECT_EQ(heli->owner, p->Handle());
+  EXPECT_EQ(heli->flags, GOHeli::kSpinningUp);
+  EXPECT_EQ(sound.Plays(SfxHeliLoop, kEffectLoop), 1);
+  Run(10000);
+  EXPECT_TRUE(heli->flags & GOHeli::kFlying);
 }
 
 TEST_F(HeliTest, RotorsSpinningUpAtDifferentTimesKeepTheirOwnPitch) {
