@@ -630,6 +630,26 @@ TEST_F(MonsterTest, ADenClaimedWithoutASenderGoesDormantAndOneClaimedByAPlayerBr
   EXPECT_EQ(p->health, kPlayerMaxHealth);
 }
 
+// The same with real flags: half a second into the round a neutral flag's
+// claim (no sender) reaches the den beside it, a player's flag's claim the
+// den beside that one.
+TEST_F(MonsterTest, ANeutralFlagPutsTheDenBesideItToSleepAndAPlayersFlagMakesItsDenHis) {
+  Load(30, 30, {{749, 5, 5}, {749, 20, 5}, {870, 7, 9}, {871, 22, 9}, {500, 0, 0}});
+  GOPlayer* p = Player(0);
+  Put(p, 14 * 20, 25 * 20);  // far from both flags
+  std::vector<GOWolfsDen*> dens = All<GOWolfsDen>();
+  ASSERT_EQ(dens.size(), 2u);
+  GOWolfsDen* neutral = dens[0]->x < dens[1]->x ? dens[0] : dens[1];
+  GOWolfsDen* claimed = neutral == dens[0] ? dens[1] : dens[0];
+  Run(1000);
+  EXPECT_EQ(neutral->owner, neutral->Handle());
+  EXPECT_EQ(claimed->owner, p->Handle());
+  Run(60000);
+  std::vector<GOMonsu*> monsters = All<GOMonsu>();
+  ASSERT_FALSE(monsters.empty());
+  for (GOMonsu* m : monsters) EXPECT_EQ(m->owner, p->Handle()) << "only the player's den breeds";
+}
+
 // ---- fireball sources ----------------------------------------------------------------
 
 // A source at the left edge (cell 0, 5) with a wall to its right (cell 1, 5):
