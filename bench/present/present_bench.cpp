@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "../../tests/support/outside.h"
+
 namespace {
 
 namespace video = host::video;
@@ -26,15 +28,19 @@ pid_t xvfbPid = -1;
 std::string startXvfb() {
   int fds[2];
   if (pipe(fds) != 0) return {};
-  xvfbPid = fork();
-  if (xvfbPid == 0) {
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const int rc = outside::spawn(xvfbPid, {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                          "1024x768x24", "-nolisten", "tcp"},
+                                &actions);
+  posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
+  if (rc != 0) {
+    xvfbPid = -1;
+    close(fds[0]);
+    return {};
+  }
   char buf[32] = {};
   ssize_t n = read(fds[0], buf, sizeof buf - 1);
   close(fds[0]);

@@ -74,7 +74,7 @@ struct Decoded {
 Decoded decode(const fs::path& file) {
   Decoded r;
   const audio_test::RunResult run =
-      audio_test::runCapture({"/usr/bin/mpg123", "-q", "--no-gapless", "-w", "-", file.string()});
+      audio_test::runCapture({"mpg123", "-q", "--no-gapless", "-w", "-", file.string()});
   if (!run.started || run.exitCode != 0 || run.out.size() < 44) return r;
   const std::vector<uint8_t>& b = run.out;
   if (std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(&b[36], "data", 4) != 0) return r;

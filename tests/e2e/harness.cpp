@@ -16,6 +16,8 @@
 #include <iterator>
 #include <thread>
 
+#include "../support/outside.h"
+
 namespace fs = std::filesystem;
 
 namespace e2e {
@@ -243,10 +245,9 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::vector
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> args = cStrings(argv);
   std::vector<char*> envp = cStrings(env);
   pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  int rc = outside::spawn(pid, argv, &actions, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (rc != 0) {
@@ -311,10 +312,9 @@ bool Xvfb::start(Millis limit) {
   // whenever its last client disconnects, e.g. between two xdotool calls.
   std::vector<std::string> argv = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
                                    "1024x768x24", "-nolisten",  "tcp", "-noreset"};
-  std::vector<char*> args = cStrings(argv);
   std::vector<std::string> env = baseEnv();
   std::vector<char*> envp = cStrings(env);
-  int rc = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), envp.data());
+  int rc = outside::spawn(pid_, argv, &actions, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (rc != 0) {
@@ -459,9 +459,8 @@ bool Game::start(const std::vector<std::string>& extraEnv) {
   const std::vector<std::string> client = x_.clientEnv();
   env.insert(env.end(), client.begin(), client.end());
   env.push_back("SDL_AUDIODRIVER=dummy");
-  std::vector<char*> args = cStrings(argv);
   std::vector<char*> envp = cStrings(env);
-  int rc = ::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, args.data(), envp.data());
+  int rc = outside::spawn(pid_, argv, &actions, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) pid_ = -1;
   return rc == 0;

@@ -10,6 +10,8 @@
 #include <set>
 #include <thread>
 
+#include "../support/outside.h"
+
 namespace fs = std::filesystem;
 using namespace host;
 
@@ -177,7 +179,7 @@ TEST(SysProcess, SpawnRunsAProgramWithoutAShell) {
   TempDir t;
   // A name with shell syntax in it reaches the program as one plain argument.
   const std::string target = (t.path / "a b;touch x").string();
-  ASSERT_TRUE(sys::spawnDetached("touch", {target}));
+  ASSERT_TRUE(sys::spawnDetached(outside::checked("touch"), {target}));
   bool seen = false;
   for (int i = 0; i < 500 && !seen; ++i) {
     seen = fs::exists(target);

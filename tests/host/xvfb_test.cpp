@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
+#include "../support/outside.h"
 
 // SDL keeps its D-Bus connection until SDL_Quit, which a game never calls
 // before it exits; the leak checker would report that buffer.
@@ -42,10 +42,7 @@ struct Xvfb {
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd",  fd,          "-screen",
                                      "0",    "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
+    const int rc = outside::spawn(pid, args, &fa);
     posix_spawn_file_actions_destroy(&fa);
     ::close(fds[1]);
     if (rc != 0) {
@@ -74,13 +71,7 @@ uint32_t be32(const std::string& b, size_t at) {
 
 // The root window as 0x00RRGGBB values (xwd's 32-bit Z pixmap).
 std::vector<uint32_t> grabScreen(int& width, int& height) {
-  std::string data;
-  if (FILE* p = ::popen("xwd -root -silent", "r")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) data.append(buf, n);
-    ::pclose(p);
-  }
+  const std::string data = outside::run({"xwd", "-root", "-silent"}).out;
   std::vector<uint32_t> out;
   if (data.size() < 100) return out;
   const uint32_t headerSize = be32(data, 0), bpp = be32(data, 44), bytesPerLine = be32(data, 48);
@@ -152,7 +143,7 @@ TEST(HostOnXvfb, PageIsLetterboxedAndMouseIsInPagePixels) {
   EXPECT_EQ(screen[700 * 1024 + 10], 0x000000u);  // bottom bar
 
   gSeen.clear();
-  ASSERT_EQ(std::system("xdotool mousemove 512 384 click 1"), 0);
+  ASSERT_EQ(outside::run({"xdotool", "mousemove", "512", "384", "click", "1"}).exitCode, 0);
   bool clicked = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!clicked && std::chrono::steady_clock::now() < until) {

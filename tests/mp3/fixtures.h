@@ -3,11 +3,6 @@
 // the reference decoder) run with argument vectors, never through a shell.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../support/outside.h"
 
 namespace mp3test {
 
@@ -78,24 +73,12 @@ inline bool writeWav(const std::string& path, const std::vector<std::int16_t>& p
   return std::fclose(f) == 0 && ok;
 }
 
-// Runs a program found on PATH with `args`; its standard output goes to
+// Runs a listed outside program with `args`; its standard output goes to
 // `stdoutPath` when given, else to /dev/null. True if it exits with 0.
 inline bool run(const std::vector<std::string>& args, const std::string& stdoutPath = "") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outside::Options o;
+  o.stdoutPath = stdoutPath.empty() ? "/dev/null" : stdoutPath;
+  return outside::run(args, o).exitCode == 0;
 }
 
 // Encodes a WAV with lame; `options` are lame's own (for example "-b", "128").

@@ -32,23 +32,13 @@ struct Result {
 // Runs the game folder's loopconv with `dir` as its current folder.
 Result runLoopconv(const fs::path& dir) {
   const std::string exe = std::string(BV_GAME_DIR) + "/loopconv";
-  const std::string outPath = (dir / "stdout.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-  pid_t pid = 0;
+  outside::Options o;
+  o.workDir = dir.string();
+  const outside::Result run = outside::run({exe}, o);
   Result r;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ) != 0) return r;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-  std::ifstream in(outPath);
-  r.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  fs::remove(outPath);
+  if (!run.started) return r;
+  r.exitCode = run.exitCode;
+  r.output = run.out;
   return r;
 }
 

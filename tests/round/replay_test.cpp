@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/outside.h"
+
 namespace {
 
 std::string hex(std::uint64_t v) {
@@ -23,12 +25,9 @@ std::string hex(std::uint64_t v) {
 constexpr const char* kCommittedHash = "da81135aba2b5f92";
 
 std::string runProgram() {
-  std::string out;
-  FILE* p = popen(BV_REPLAY_PROGRAM, "r");
-  if (!p) return out;
-  char buf[128];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  if (pclose(p) != 0) return "failed";
+  const outside::Result r = outside::run({BV_REPLAY_PROGRAM});
+  if (r.exitCode != 0) return "failed";
+  std::string out = r.out;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
