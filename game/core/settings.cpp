@@ -261,6 +261,10 @@ std::int32_t Settings::musicVolumeChecked() const {
   return std::clamp<std::int32_t>(musicVolume, 0, 20);
 }
 
+std::int32_t Settings::vehicleSpeedChecked() const {
+  return std::clamp<std::int32_t>(vehicleSpeed, 5, 20);
+}
+
 namespace {
 
 DisplayMode resolveMode(std::int32_t width, std::int32_t height, std::int32_t depth) {

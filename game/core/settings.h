@@ -91,6 +91,9 @@ class Settings {
   // Volumes clamped to 0..20.
   std::int32_t effectsVolumeChecked() const;
   std::int32_t musicVolumeChecked() const;
+  // The vehicles' speed factor clamped to the options screen's range 5..20
+  // (a huge value would make every move millions of one-pixel probe steps).
+  std::int32_t vehicleSpeedChecked() const;
   // The menu and game display modes resolved against the display's mode list
   // (the largest listed mode not above the request); 1024 x 768 x 16 when the
   // request is below every listed mode.

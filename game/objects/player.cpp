@@ -61,7 +61,7 @@ GOPlayer::GOPlayer(std::int32_t n, Surface* sheet, double startHeading)
   layer = 2;
   targetable = true;
   typeId = kPlayerTypeId + n;
-  topSpeed = settings.vehicleSpeed * 0.01;
+  topSpeed = settings.vehicleSpeedChecked() * 0.01;
   turnRate = kPi / 2000;
   turretTurnRate = kPi / 1000;
   heading = turretAngle = startHeading;
@@ -257,12 +257,12 @@ void GOPlayer::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a
       return;
     case MsgEffectOn:
       effects |= a;
-      if (a == EffectSpeed) topSpeed = settings.vehicleSpeed * 0.01 * 1.6;
+      if (a == EffectSpeed) topSpeed = settings.vehicleSpeedChecked() * 0.01 * 1.6;
       if (a == EffectInvisible && surface && surface->depth() >= 16) blend = turret->blend = 25;
       return;
     case MsgEffectOff:
       effects &= ~a;
-      if (a == EffectSpeed) topSpeed = settings.vehicleSpeed * 0.01;
+      if (a == EffectSpeed) topSpeed = settings.vehicleSpeedChecked() * 0.01;
       return;
     case MsgCollect:
       weapons->AddAmmo(a, b);

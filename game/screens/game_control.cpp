@@ -198,7 +198,7 @@ void GameControl::SetPlayersSpeed() {
   if (!viewsCreated) return;
   for (int k = 0; k < 4; ++k)
     if (GOPlayer* p = Player(k))
-      p->topSpeed = settings.vehicleSpeed * 0.01 * ((p->effects & EffectSpeed) ? 1.6 : 1);
+      p->topSpeed = settings.vehicleSpeedChecked() * 0.01 * ((p->effects & EffectSpeed) ? 1.6 : 1);
 }
 
 void GameControl::Retile() {

@@ -207,7 +207,7 @@ void OptionsControl::createControls() {
     setChild(OptRounds, std::move(rounds));
   }
   scrollBar(OptSpeed, sized(ru.right - scale(40) - scale(100), ru.top + scale(74), 100, 16), 5, 20,
-            settings.vehicleSpeed, 2);
+            settings.vehicleSpeedChecked(), 2);
 
   auto button = [&](int id, int x, int y, const Rect& normal, const Rect& pressed) {
     const Rect r = sized(scale(x), scale(y), 153, 52);

@@ -253,6 +253,7 @@ TEST_F(SettingsFile, GarbageIsKeptAsReadAndTheCheckedAccessorsMakeItSafe) {
   put(374 + 260 + 255, -1);                  // player 2 controller
   std::memset(&d[374 + 2 * 260], 'A', 255);  // player 3 name without a zero byte
   put(1416, 0);                              // rounds to win
+  put(1424, 2000000000);                     // vehicle speed
   put(1428, 1000000);                        // map count far beyond the file
   writeBytes(d);
 
@@ -278,6 +279,11 @@ TEST_F(SettingsFile, GarbageIsKeptAsReadAndTheCheckedAccessorsMakeItSafe) {
   EXPECT_EQ(s.roundsToWinChecked(), 1);
   EXPECT_EQ(s.effectsVolumeChecked(), 0);
   EXPECT_EQ(s.musicVolumeChecked(), 20);
+  EXPECT_EQ(s.vehicleSpeed, 2000000000);
+  EXPECT_EQ(s.vehicleSpeedChecked(), 20);
+  s.vehicleSpeed = -3;
+  EXPECT_EQ(s.vehicleSpeedChecked(), 5);
+  s.vehicleSpeed = 2000000000;
   EXPECT_EQ(s.gameMode(), (DisplayMode{1920, 1080, 32}));
   EXPECT_EQ(s.menuMode(), (DisplayMode{1024, 768, 16}));  // below every mode: the start-up mode
   // Saving writes the kept values back, with the name cut to 254 characters.

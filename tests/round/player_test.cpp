@@ -189,6 +189,16 @@ TEST(Player, SpeedEffectAndTheSettingsSpeed) {
   settings.vehicleSpeed = 20;
   r.game.SetPlayersSpeed();
   EXPECT_DOUBLE_EQ(p->topSpeed, 0.2);
+  // A settings file's value beyond the options' range 5..20 is clamped, for
+  // the players of a round and for a player placed anew.
+  settings.vehicleSpeed = 2000000000;
+  r.game.SetPlayersSpeed();
+  EXPECT_DOUBLE_EQ(p->topSpeed, 0.2);
+  settings.vehicleSpeed = -40;
+  r.game.Leave();
+  r.Load(openMap(40, 30, {{10, 10}}));
+  ASSERT_NE(r.Player(0), nullptr);
+  EXPECT_DOUBLE_EQ(r.Player(0)->topSpeed, 0.05);
   settings.vehicleSpeed = 13;
 }
 
