@@ -140,7 +140,9 @@ std::vector<std::string> mapListEntries(const std::string& folder) {
 
 std::string resolveMapEntry(const std::string& entry, const std::string& folder) {
   if (entry != kRandomMapEntry) return entry;
-  const FileList files(folder, std::string("*") + kMapExtension, true);
+  // The top folder only, as the map list: a round loads "map/" + bare name,
+  // so a map of a subfolder would load another map or none.
+  const FileList files(folder, std::string("*") + kMapExtension, false);
   const std::optional<std::string> pick = files.randomEntry();
   return pick ? bareMapName(*pick) : std::string();
 }

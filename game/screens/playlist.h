@@ -102,8 +102,8 @@ class PlayList {
 // Names that would not stay inside the folder are left out.
 std::vector<std::string> mapListEntries(const std::string& folder = kMapFolder);
 // The map a play-list entry stands for: "# RANDOM #" becomes the bare name
-// of a random "*.map" file of `folder` or its subfolders ("" when there is
-// none); any other entry is kept as it is.
+// of a random "*.map" file directly in `folder`, never of a subfolder (""
+// when there is none); any other entry is kept as it is.
 std::string resolveMapEntry(const std::string& entry, const std::string& folder = kMapFolder);
 
 }  // namespace bv

@@ -254,12 +254,14 @@ TEST_F(MapFolder, TheMapListIsTheRandomEntryThenTheFolderSMapsSorted) {
   EXPECT_EQ(mapListEntries(folder()), (Names{kRandomMapEntry}));
 }
 
-TEST_F(MapFolder, TheRandomEntryResolvesToTheBareNameOfAnyMapIncludingSubfolders) {
-  for (const char* f : {"one.map", "two.map", "sub/three.map"}) touch(f);
+// A round loads "map/" + bare name: a map of a subfolder would load another
+// map of that name, or none, so the pick takes the top folder's maps only.
+TEST_F(MapFolder, TheRandomEntryResolvesToTheBareNameOfAMapOfTheTopFolderOnly) {
+  for (const char* f : {"one.map", "two.map", "sub/three.map", "sub/one.map"}) touch(f);
   host::sys::seedRandom(1);
   std::set<std::string> seen;
   for (int i = 0; i < 60; ++i) seen.insert(resolveMapEntry(kRandomMapEntry, folder()));
-  EXPECT_EQ(seen, (std::set<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(seen, (std::set<std::string>{"one", "two"}));
   // Other entries are kept as they are.
   EXPECT_EQ(resolveMapEntry("two", folder()), "two");
   EXPECT_EQ(resolveMapEntry("../x", folder()), "../x");
