@@ -179,10 +179,11 @@ float musicLevel() {
   return static_cast<float>(settings.musicVolumeChecked()) * 0.05f;
 }
 
-// The music folder of the settings as a scan root: '\' becomes '/', and a
-// folder that does not end in '/' gets one.
-std::string normalisedMusicFolder() {
-  std::string folder = settings.musicFolder;
+// Stores the music folder in the settings with "/" separators and a final
+// "/" (so "music\\sub" becomes "music/sub/", as the options screen then shows
+// and the settings file keeps it), and returns it.
+const std::string& normaliseMusicFolder() {
+  std::string& folder = settings.musicFolder;
   for (char& c : folder)
     if (c == '\\') c = '/';
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -218,7 +219,7 @@ bool startMusicPlayer(host::sound::Device* directSound) {
     c.library = library;
     c.stream = static_cast<MP3STREAM1*>(library->GetStreamInterface(KX_STREAM_MP3));
   }
-  player->tracks = std::make_unique<FileList>(normalisedMusicFolder(), kTrackPatterns, true);
+  player->tracks = std::make_unique<FileList>(normaliseMusicFolder(), kTrackPatterns, true);
   player->lastTick = host::sys::tickCount();
   gPlayer = std::move(player);
   return true;
@@ -370,7 +371,7 @@ void updateMusic() {
 
 void rescanMusicFolder() {
   if (!gPlayer) return;
-  gPlayer->tracks = std::make_unique<FileList>(normalisedMusicFolder(), kTrackPatterns, true);
+  gPlayer->tracks = std::make_unique<FileList>(normaliseMusicFolder(), kTrackPatterns, true);
 }
 
 bool isMusicOn() {

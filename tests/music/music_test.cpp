@@ -287,6 +287,7 @@ TEST_F(MusicPlayerTest, SetMusicVolumeAndRescanFindsNewTracks) {
   rescanMusicFolder();
   ASSERT_NE(musicTrackList(), nullptr);
   EXPECT_EQ(musicTrackList()->folder(), "music/sub/");
+  EXPECT_EQ(settings.musicFolder, "music/sub/");  // stored so, not only scanned so
   ASSERT_EQ(musicTrackList()->count(), 1);
   ASSERT_TRUE(playNextTrack(nullptr));
   EXPECT_EQ(musicChannelInfo(0).fileName, "music/sub/deeper/new.mp3");
