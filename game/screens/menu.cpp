@@ -49,7 +49,30 @@ Rect menuButtonRect(int32_t screenWidth, int slot, int count) {
   return r;
 }
 
-MenuControl::MenuControl() : BaseControl(5) {}
+MenuControl::MenuControl() : BaseControl(5), openDocument(host::sys::openDocument) {
+  std::string folder;
+  if (!host::sys::utf8ToCp1252(host::sys::executableFolder(), folder)) folder.clear();
+  helpPage = folder.empty() ? std::string(kHelpFile) : folder + "/" + kHelpFile;
+}
+
+std::string helpFailureText(const std::string& page) {
+  return "The help page could not be opened:\n" + page;
+}
+
+// A missing page or an opener that cannot start is reported at once; an
+// opener that finds no application to show the page ends with a failure a
+// moment later, which Frame reports.
+void MenuControl::openHelp() {
+  helpOpened = false;
+  helpFailed_->store(false);
+  if (host::sys::fileExists(helpPage)) {
+    std::weak_ptr<std::atomic<bool>> failed = helpFailed_;
+    helpOpened = openDocument(helpPage, [failed](bool succeeded) {
+      if (auto flag = failed.lock(); flag && !succeeded) flag->store(true);
+    });
+  }
+  if (!helpOpened) host::sys::messageBox(helpFailureText(helpPage), "Help", host::sys::BoxIcon::Stop);
+}
 
 void MenuControl::createButton(int id, int count, bool withBackground) {
   const MenuButtonImages& images = kMenuButtons[id];
@@ -123,6 +146,8 @@ void MenuControl::Redraw() {
 
 void MenuControl::Frame() {
   BaseControl::Frame();
+  if (helpFailed_->exchange(false))
+    host::sys::messageBox(helpFailureText(helpPage), "Help", host::sys::BoxIcon::Stop);
   const bool game = gameInProgress();
   if (game && takeKeyAction(keyDown(kKeyEsc)))
     ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuPlay, 0), 0);
@@ -186,15 +211,9 @@ ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WP
         options->Enter();
       }
       break;
-    case MenuHelp: {
-      // The page next to the program, handed to the desktop's opener as one
-      // argument; nothing is reported when it cannot be opened.
-      std::string folder;
-      if (!host::sys::utf8ToCp1252(host::sys::executableFolder(), folder)) folder.clear();
-      const std::string path = folder.empty() ? std::string(kHelpFile) : folder + "/" + kHelpFile;
-      helpOpened = host::sys::fileExists(path) && host::sys::openDocument(path);
+    case MenuHelp:
+      openHelp();
       break;
-    }
     default:
       break;
   }

@@ -4,8 +4,13 @@
 // it shows a Play button that resumes the game after a one-second countdown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include <host/sys.h>
 
 #include "screens/control.h"
 
@@ -64,13 +69,26 @@ class MenuControl : public BaseControl {
   };
   GameLink link;
 
-  // Whether the help page was opened by the last Help command (tests).
+  // Whether the help page was handed to the opener by the last Help command
+  // (tests).
   bool helpOpened = false;
+  // The help page: kHelpFile next to the program (tests point it elsewhere).
+  std::string helpPage;
+  // Starts the desktop's opener on the page; `ended` learns on another thread
+  // whether it could show it. host::sys::openDocument unless a test replaces it.
+  std::function<bool(const std::string& page, host::sys::ProgramEnded ended)> openDocument;
 
  private:
   bool gameInProgress() const { return link.gameInProgress && link.gameInProgress(); }
   bool matchUnderWay() const { return link.matchUnderWay && link.matchUnderWay(); }
   void createButton(int id, int count, bool withBackground);
+  void openHelp();
+  // Set by the opener's end on its own thread when it could not show the
+  // page; the next frame reports it. Shared, so a late end outlives the menu.
+  std::shared_ptr<std::atomic<bool>> helpFailed_ = std::make_shared<std::atomic<bool>>(false);
 };
+
+// The message box text of a help page that could not be opened.
+std::string helpFailureText(const std::string& page);
 
 }  // namespace bv

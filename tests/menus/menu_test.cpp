@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "../support/outside.h"
 #include "screen_env.h"
 #include "screens/control.h"
 #include "screens/controls.h"
@@ -228,9 +229,66 @@ TEST_F(MenuTest, CommandsOutsideTheMenuAndWithoutScreensAreIgnored) {
     ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(static_cast<uint32_t>(id), 0), 0);
     EXPECT_EQ(settings.currentControl, menu.get()) << id;
   }
-  // No help page next to the test program: nothing is opened.
-  EXPECT_FALSE(menu->helpOpened);
   EXPECT_NE(menu->child(MenuHelp), nullptr);
+}
+
+// Help that cannot show the page says so, naming the page: at once when the
+// page is missing or the opener cannot start, on a later frame when the
+// opener ends in failure (no application for the page); never on success.
+TEST_F(MenuTest, HelpThatCannotOpenThePageSaysSoNamingThePage) {
+  std::vector<std::string> boxes;
+  host::sys::setMessageBoxHandler(
+      [&](std::string_view text, std::string_view, host::sys::BoxIcon) { boxes.emplace_back(text); });
+  const auto help = [&] {
+    ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuHelp, 0), 0);
+  };
+  // Frames until a box shows or two seconds pass (the opener runs apart).
+  const auto framesUntilABox = [&] {
+    for (int i = 0; i < 200 && boxes.empty(); ++i) {
+      menu->Frame();
+      usleep(10000);
+    }
+  };
+  const std::string page = (std::filesystem::temp_directory_path() /
+                            ("menu_help_" + std::to_string(::getpid()) + ".html")).string();
+  menu->helpPage = page;
+  menu->Frame();
+  help();  // no page there
+  EXPECT_FALSE(menu->helpOpened);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], helpFailureText(page));
+  EXPECT_NE(boxes[0].find(page), std::string::npos);
+
+  std::ofstream(page) << "<p>help</p>";
+  struct Case {
+    const char* opener;
+    bool failureShown;
+  };
+  for (const Case c : {Case{"true", false}, Case{"false", true}}) {
+    SCOPED_TRACE(c.opener);
+    boxes.clear();
+    menu->openDocument = [&](const std::string& p, host::sys::ProgramEnded ended) {
+      return host::sys::spawnDetached(outside::checked(c.opener), {p}, std::move(ended));
+    };
+    help();
+    EXPECT_TRUE(menu->helpOpened);
+    EXPECT_TRUE(boxes.empty());
+    framesUntilABox();
+    EXPECT_EQ(boxes.size(), c.failureShown ? 1u : 0u);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0], helpFailureText(page));
+    }
+  }
+  // An opener that cannot be started at all.
+  boxes.clear();
+  menu->openDocument = [](const std::string& p, host::sys::ProgramEnded ended) {
+    return host::sys::spawnDetached("/nonexistent/opener", {p}, std::move(ended));
+  };
+  help();
+  EXPECT_FALSE(menu->helpOpened);
+  EXPECT_EQ(boxes.size(), 1u);
+  std::filesystem::remove(page);
+  host::sys::setMessageBoxHandler(nullptr);
 }
 
 TEST_F(MenuTest, FiveButtonsWithPlayOnTopWhenAMatchIsUnderWay) {

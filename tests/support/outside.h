@@ -31,10 +31,13 @@ struct Program {
 inline constexpr Program kPrograms[] = {
     {"Xvfb", "xvfb"},           // private X servers of the e2e and SDL cases
     {"xdotool", "xdotool"},     // mouse and keyboard input under Xvfb
+    {"xset", "x11-xserver-utils"},  // key repeat off under Xvfb
     {"xwd", "x11-apps"},        // the root window's picture in the host's Xvfb case
     {"mpg123", "mpg123"},       // reference MP3 decoder
     {"lame", "lame"},           // MP3 encoder of test signals
     {"touch", "coreutils"},     // a harmless program for the detached-spawn test
+    {"true", "coreutils"},      // an opener that succeeds
+    {"false", "coreutils"},     // an opener that fails
     {"dpkg-query", "dpkg"},     // which package owns a program (outside_test)
 };
 

@@ -95,9 +95,11 @@ TEST(OutsidePrograms, UnlistedProgramsAndSystemPathsAreRefused) {
   EXPECT_EQ(outside::run({"touch", "--version"}).exitCode, 0);
 }
 
-// Every other source of tests/ and bench/ starts programs through outside.h.
+// Every other source of tests/ and bench/ starts programs through outside.h,
+// and every program named where a command is started is on the list.
 TEST(OutsidePrograms, NoTestStartsAProgramAnotherWay) {
   const std::regex direct(R"(\b(posix_spawnp?|popen|system|exec[lv]p?e?|fork)\s*\()");
+  const std::regex named(R"re(\b(runCommand|run|spawn|runCapture|spawnDetached)\(\s*\{\s*"([^"]+)")re");
   int sources = 0;
   for (const char* top : {"tests", "bench"}) {
     for (const auto& e : fs::recursive_directory_iterator(fs::path(BV_SOURCE_DIR) / top)) {
@@ -107,8 +109,13 @@ TEST(OutsidePrograms, NoTestStartsAProgramAnotherWay) {
       ++sources;
       std::istringstream lines(readText(e.path()));
       std::string line;
-      for (int n = 1; std::getline(lines, line); ++n)
+      for (int n = 1; std::getline(lines, line); ++n) {
         EXPECT_FALSE(std::regex_search(line, direct)) << e.path().string() << ":" << n << ": " << line;
+        std::smatch m;
+        if (std::regex_search(line, m, named)) {
+          EXPECT_TRUE(outside::allowed(m[2].str())) << e.path().string() << ":" << n << ": " << line;
+        }
+      }
     }
   }
   EXPECT_GT(sources, 50);

@@ -145,12 +145,17 @@ void messageBox(std::string_view cp1252Text, std::string_view cp1252Caption, Box
 using MessageBoxHandler = std::function<void(std::string_view text, std::string_view caption, BoxIcon)>;
 void setMessageBoxHandler(MessageBoxHandler handler);
 
+// Called on a background thread when a detached program has ended: true when
+// it exited with status 0.
+using ProgramEnded = std::function<void(bool succeeded)>;
 // Opens a document with the desktop's default application by spawning
 // "xdg-open" with the path as its one argument (never through a shell).
-// Returns whether the program could be started; the caller may ignore it.
-bool openDocument(std::string_view cp1252Path);
+// Returns whether the program could be started; `ended`, when given, learns
+// whether the opener succeeded (it fails when no application can show the
+// document, which may take it a second or so to find out).
+bool openDocument(std::string_view cp1252Path, ProgramEnded ended = {});
 // The same with another program (tests); `program` is looked up in PATH.
-bool spawnDetached(std::string_view program, const std::vector<std::string>& args);
+bool spawnDetached(std::string_view program, const std::vector<std::string>& args, ProgramEnded ended = {});
 
 // Writes a diagnostic line to stderr (the system's debugger output).
 void debugOutput(std::string_view text);

@@ -447,7 +447,7 @@ void messageBox(std::string_view cp1252Text, std::string_view cp1252Caption, Box
   std::fflush(stderr);
 }
 
-bool spawnDetached(std::string_view program, const std::vector<std::string>& args) {
+bool spawnDetached(std::string_view program, const std::vector<std::string>& args, ProgramEnded ended) {
   std::string prog(program);
   std::vector<std::string> storage;
   storage.reserve(args.size() + 1);
@@ -473,16 +473,18 @@ bool spawnDetached(std::string_view program, const std::vector<std::string>& arg
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
   // Reap the child when it ends so that it leaves no zombie.
-  std::thread([pid] {
+  std::thread([pid, ended = std::move(ended)] {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    int rc;
+    while ((rc = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (ended) ended(rc == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }).detach();
   return true;
 }
 
-bool openDocument(std::string_view cp1252Path) {
-  return spawnDetached("xdg-open", {resolvePath(cp1252Path)});
+bool openDocument(std::string_view cp1252Path, ProgramEnded ended) {
+  return spawnDetached("xdg-open", {resolvePath(cp1252Path)}, std::move(ended));
 }
 
 void debugOutput(std::string_view text) {
