@@ -18,6 +18,9 @@ struct InputDevices {
   std::unique_ptr<hin::Joystick> joystick[2];
 };
 InputDevices devices;
+// Keys that were down when the current screen was entered and have not been
+// seen released since.
+bool heldOver[256] = {};
 
 // Sets up one joystick as the game wants it: both axes -10..+10 with a 20 %
 // dead zone. Returns the failure message, or nullptr.
@@ -73,7 +76,22 @@ void acquireAll() {
 
 bool readKeyboard() {
   if (!devices.open) return false;
-  return hin::readKeyboard(keyState) == host::kOk;
+  const bool ok = hin::readKeyboard(keyState) == host::kOk;
+  for (int code = 0; code < 256; ++code) {
+    if (!heldOver[code]) continue;
+    if (keyState[code] & 0x80)
+      keyState[code] = 0;
+    else
+      heldOver[code] = false;
+  }
+  return ok;
+}
+
+void holdKeysUntilReleased() {
+  for (int code = 0; code < 256; ++code) {
+    if (keyState[code] & 0x80) heldOver[code] = true;
+    if (heldOver[code]) keyState[code] = 0;
+  }
 }
 
 bool readJoysticks() {

@@ -73,8 +73,14 @@ void releaseInput();
 // Takes the keyboard and the joysticks again after the application came back
 // to the foreground.
 void acquireAll();
-// Reads the keyboard into keyState; false when there is no keyboard.
+// Reads the keyboard into keyState; false when there is no keyboard. A key
+// held over from the previous screen (holdKeysUntilReleased) reads as up
+// until it has been released once.
 bool readKeyboard();
+// Marks every key now down in keyState as held over and clears it there: a
+// new screen does not act on a key still held from the screen before (Fire
+// held as a round ends would otherwise start the next round at once).
+void holdKeysUntilReleased();
 // Reads joystick 1, then joystick 2; false at the first that fails (the
 // records then keep their previous values).
 bool readJoysticks();

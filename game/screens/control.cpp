@@ -80,6 +80,7 @@ void BaseControl::Enter() {
   flipAfterRedraw = 0;
   const std::uint32_t now = host::sys::tickCount();
   enterTick = lastKeyTick = currentTick = previousTick = now;
+  holdKeysUntilReleased();
   framesSinceEnter = 0;
   countdown = 0;
   countdownRunning = 0;

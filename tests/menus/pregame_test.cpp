@@ -293,6 +293,23 @@ TEST_F(MatchScreens, HoldingReturnKeepsRestartingTheCountdown) {
   EXPECT_TRUE(game.viewsCreated);
 }
 
+// Return (Fire of key set 1) held while a round ends does not start the next
+// round from the match screen: a key held from the round acts on the next
+// screen only after it has been released once.
+TEST_F(MatchScreens, AKeyHeldFromTheRoundActsOnTheMatchScreenOnlyAfterARelease) {
+  settings.selectedMaps = {"solo", "solo"};
+  enter(preGame);
+  startRound();
+  ui::test::key(kKeyEnter, true);
+  ASSERT_TRUE(frameUntil(preGame, 9000, 100));  // the lone player wins
+  for (int i = 0; i < 30; ++i) frame(100);      // held three seconds on the match screen
+  EXPECT_EQ(settings.currentControl, &preGame);
+  ui::test::key(kKeyEnter, false);
+  frame(100);
+  press(kKeyEnter);
+  EXPECT_EQ(settings.currentControl, &preview);
+}
+
 TEST_F(MatchScreens, DraggingReordersOnlyTheUnplayedEntries) {
   settings.selectedMaps = {"solo", "duel", "wide", "solo"};
   settings.foundMaps = {"solo"};
