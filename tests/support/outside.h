@@ -91,6 +91,7 @@ struct Result {
 
 struct Options {
   bool mergeStderr = false;      // standard error into `out` too (else /dev/null)
+  std::string stderrPath;        // when set (and not merged), standard error goes to this file
   std::string stdoutPath;        // when set, standard output goes to this file instead
   std::string workDir;           // when set, the program starts there
   char* const* envp = nullptr;   // null: this process's environment
@@ -110,6 +111,8 @@ inline Result run(const std::vector<std::string>& argv, const Options& o = {}) {
     posix_spawn_file_actions_addopen(&actions, 1, o.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (o.mergeStderr)
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  else if (!o.stderrPath.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, o.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   else
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (!o.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, o.workDir.c_str());

@@ -3,9 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../support/outside.h"
 
 namespace modtest {
 
@@ -27,7 +25,10 @@ struct TempDir {
     char name[] = "/tmp/kxrender-test-XXXXXX";
     path = ::mkdtemp(name);
   }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
@@ -45,20 +46,10 @@ struct ToolRun {
 inline ToolRun kxrender(const std::vector<std::string>& args, const std::string& errFile) {
   std::vector<std::string> all{std::string(BV_GAME_DIR) + "/kxrender"};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
+  outside::Options o;
+  o.stderrPath = errFile;
   ToolRun r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  r.exitCode = outside::run(all, o).exitCode;
   std::ifstream e(errFile);
   r.err.assign(std::istreambuf_iterator<char>(e), {});
   return r;
