@@ -103,3 +103,60 @@ TEST_F(SdlDummy, MessageBoxWithoutADisplayGoesToStderr) {
   sys::messageBox("Failed to create DirectDraw object.", "Error", sys::BoxIcon::Stop);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Failed to create DirectDraw object.\n");
 }
+
+// Focus lost without a later focus gain (no window manager to send one): the
+// window keeps showing its last picture on an expose, and the next key or
+// click in it makes the application active again.
+TEST_F(SdlDummy, ALostFocusKeepsThePictureAndAKeyOrClickActivatesAgain) {
+  Hwnd w = createMainWindow("Brevorn", proc, Backend::Sdl);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
+  auto display = video::Display::create(Backend::Sdl);
+  display->setRefreshHz(1000);
+  ASSERT_EQ(display->setMode({640, 480, 32}), kOk);
+  ASSERT_EQ(video::fill(display->back(), nullptr, display->back()->mapRgb(0, 0, 255)), kOk);
+  ASSERT_EQ(display->flip(true), kOk);
+  drain();
+  ASSERT_TRUE(isActive());
+
+  struct Case {
+    const char* what;
+    SDL_Event event;
+  };
+  SDL_Event key{}, click{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 5;
+  click.button.y = 5;
+  for (const Case& c : {Case{"key", key}, Case{"click", click}}) {
+    SCOPED_TRACE(c.what);
+    gSeen.clear();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    drain();
+    EXPECT_FALSE(isActive());
+    EXPECT_TRUE(display->surfacesLost());
+    // An expose while away shows the picture the lost pages still hold.
+    const uint64_t presents = display->presentCount();
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    drain();
+    EXPECT_EQ(display->presentCount(), presents + 1);
+    EXPECT_EQ(display->composeVisible()[100 * 640 + 100], 0x0000FFu);
+
+    SDL_Event press = c.event;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    drain();
+    EXPECT_TRUE(isActive());
+    bool activated = false;
+    for (const auto& m : gSeen) activated |= m.msg == WM_ACTIVATEAPP && m.w == 1;
+    EXPECT_TRUE(activated);
+    ASSERT_EQ(display->restore(), kOk);
+    ASSERT_EQ(video::fill(display->back(), nullptr, display->back()->mapRgb(0, 0, 255)), kOk);
+    ASSERT_EQ(display->flip(true), kOk);
+  }
+  destroyWindow(w);
+}

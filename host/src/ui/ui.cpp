@@ -239,6 +239,11 @@ void onClose() {
 }
 
 void pumpSdlEvent(const SDL_Event& e) {
+  // A key or button pressed in our window means the window has the user's
+  // attention, whatever focus events came before: without a window manager a
+  // lost focus is never followed by a regained one, and the game would sleep
+  // with a black page for good.
+  if ((e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) && !S().active) setActive(true);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:

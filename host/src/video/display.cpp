@@ -305,7 +305,9 @@ void Display::markFrontDirty() {
 }
 
 void Display::presentIfDirty() {
-  if (impl_->frontDirty && impl_->primary && !impl_->lost) impl_->present();
+  // Lost pages still hold the last picture until they are restored: showing
+  // it keeps the window's picture while the game is in the background.
+  if (impl_->frontDirty && impl_->primary) impl_->present();
 }
 
 uint64_t Display::presentCount() const {
