@@ -7,9 +7,11 @@
 #include <iostream>
 #include <memory>
 
-#include "frame/settings.h"
+#include "core/settings.h"
 #include "harness.h"
 #include "screens.h"
+
+using namespace bv;
 
 using namespace std::chrono_literals;
 
