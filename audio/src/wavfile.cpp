@@ -50,9 +50,10 @@ bool readWavLayout(ByteSource& source, WavLayout& out) {
       out.format.extraSize = 0;
       haveFormat = true;
     } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
-      if (size > end - body) return false;  // runs past the end of the source
+      // A recording that was cut off (or whose size field was never filled
+      // in, 0xFFFFFFFF) plays what is there.
       out.dataStart = body;
-      dataSize = size;
+      dataSize = std::min(size, end - body);
       haveData = true;
     }
     at = body + size + (size & 1);

@@ -43,9 +43,10 @@ bool parseEffectWav(const std::uint8_t* data, std::size_t size, EffectWav& out) 
       out.format.extraSize = 0;
       haveFormat = true;
     } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
-      if (!inside) return false;
+      // A recording that was cut off (or whose size field was never filled
+      // in, 0xFFFFFFFF) plays what is there.
       out.dataOffset = static_cast<std::size_t>(body);
-      out.dataSize = static_cast<std::uint32_t>(chunkSize);
+      out.dataSize = static_cast<std::uint32_t>(inside ? chunkSize : end - body);
       haveData = true;
     }
     at = body + chunkSize + (chunkSize & 1);

@@ -48,9 +48,6 @@ std::vector<Case> cases() {
   put32(b, 16, 0xFFFFFFF0u);
   c.push_back({"fmt size past the end", b});
   b = f;
-  put32(b, 40, static_cast<std::uint32_t>(f.size()));
-  c.push_back({"data size past the end", b});
-  b = f;
   put32(b, 40, 0);
   c.push_back({"data size 0", b});
   b = f;
@@ -137,4 +134,36 @@ TEST(MalformedWav, ValidFileOfTheSameShapeIsAccepted) {
   ASSERT_EQ(s->Initialize(), 1);
   EXPECT_EQ(s->DataSize, 256u);
   s->Kill();
+}
+
+// A data chunk that runs past the end of the file (a recording cut off, a
+// size never filled in) plays the whole frames that are there.
+TEST(MalformedWav, DataRunningPastTheEndIsClampedToTheBytesPresent) {
+  Rig rig;
+  const auto f = validFile();  // data body at 44, 256 bytes
+  struct Case {
+    const char* name;
+    std::uint32_t dataSize;
+    std::size_t keep;  // bytes of the file kept
+    std::uint32_t expected;
+  } cases[] = {{"size never filled in", 0xFFFFFFFFu, f.size(), 256},
+               {"size one past", 257, f.size(), 256},
+               {"cut after 101 bytes of data", 256, 44 + 101, 100},
+               {"cut inside the first frame", 0xFFFFFFFFu, 44 + 3, 0}};
+  for (const Case& c : cases) {
+    auto b = f;
+    put32(b, 40, c.dataSize);
+    b.resize(c.keep);
+    b.shrink_to_fit();
+    auto* s = static_cast<WAVSTREAM1*>(rig.kx->GetStreamInterface(KX_STREAM_WAV));
+    s->Mode = KX_MODE_DEVICE;
+    s->Source = KX_SOURCE_MEMORY;
+    s->SourceData = b.data();
+    s->SourceSize = static_cast<std::uint32_t>(b.size());
+    EXPECT_EQ(s->Initialize(), c.expected ? 1 : 0) << c.name;
+    if (c.expected) {
+      EXPECT_EQ(s->DataSize, c.expected) << c.name;
+    }
+    s->Kill();
+  }
 }

@@ -351,15 +351,28 @@ TEST(EffectWavReader, AcceptsChunksBeforeFmtAndRefusesDamage) {
   } cases[] = {{"fmt size 14", 28, 14, 4},     {"fmt past end", 28, 1u << 30, 4},
                {"zero channels", 34, 0, 2},    {"zero rate", 36, 0, 4},
                {"zero block align", 44, 0, 2}, {"12-bit", 46, 12, 2},
-               {"data past end", 52, 1000, 4}, {"data size 0", 52, 0, 4},
+               {"data size 0", 52, 0, 4},
                {"not PCM", 32, 3, 2},          {"RIFF size cuts data", 4, 40, 4}};
   for (const Case& c : cases) {
     auto bad = good;
     std::memcpy(&bad[c.at], &c.value, static_cast<std::size_t>(c.width));
     EXPECT_FALSE(parseEffectWav(bad.data(), bad.size(), w)) << c.name;
   }
-  for (std::size_t cut = 0; cut < good.size(); ++cut) {
-    std::vector<std::uint8_t> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-    EXPECT_FALSE(parseEffectWav(part.data(), part.size(), w)) << cut;
+  // A data chunk running past the end of the file (cut off, or a size field
+  // never filled in) is clamped to the whole frames present; a file cut before
+  // its first frame is refused.
+  for (std::uint32_t dataSize : {64u, 1000u, 0xFFFFFFFFu}) {
+    for (std::size_t cut = 0; cut <= good.size(); ++cut) {
+      std::vector<std::uint8_t> part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+      if (part.size() >= 56) std::memcpy(&part[52], &dataSize, 4);
+      part.shrink_to_fit();
+      const std::size_t dataOffset = good.size() - 64;
+      const std::size_t frames = cut > dataOffset ? (cut - dataOffset) / 2 * 2 : 0;
+      EffectWav clamped;
+      EXPECT_EQ(parseEffectWav(part.data(), part.size(), clamped), frames > 0) << cut << " " << dataSize;
+      if (frames > 0) {
+        EXPECT_EQ(clamped.dataSize, frames) << cut << " " << dataSize;
+      }
+    }
   }
 }
