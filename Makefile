@@ -46,11 +46,11 @@ test-tsan: deps
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $$run $(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
 
 fuzz-build: deps
-	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DBV_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) -DBV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
-	scripts/fuzz-run $(FUZZ_BUILD) $${FUZZ_SECONDS:-60}
+	scripts/fuzz-run $(FUZZ_BUILD) $${FUZZ_SECONDS:-600}
 
 bench: all
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
