@@ -13,19 +13,18 @@
 #include <benchmark/benchmark.h>
 #include <host/sound.h>
 #include <korvax1x.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "../../tests/support/outside.h"
 #include "showcase.h"
 
-extern char** environ;
 
 namespace {
 
@@ -110,17 +109,12 @@ BENCHMARK(BM_Xm32ChannelsOneMinuteRealTime)->Iterations(1)->UseManualTime()->Uni
 // Runs kxrender on `in`; returns the wall seconds, and the seconds of audio
 // it wrote in `*audioSeconds`.
 double runKxRender(const std::string& in, const std::string& out, double* audioSeconds) {
-  std::string exe = std::string(BV_GAME_DIR) + "/kxrender";
-  std::vector<char*> argv{exe.data(), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()), nullptr};
   const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const outside::Result run = outside::run({std::string(BV_GAME_DIR) + "/kxrender", in, out});
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::ifstream f(out, std::ios::binary | std::ios::ate);
   *audioSeconds = f ? (static_cast<double>(f.tellg()) - 44.0) / 176400.0 : 0.0;
-  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? wall : -1;
+  return run.exitCode == 0 ? wall : -1;
 }
 
 void BM_KxRender(benchmark::State& state, const std::string& kind) {
@@ -146,7 +140,8 @@ void BM_KxRender(benchmark::State& state, const std::string& kind) {
   }
   state.counters["audio_seconds"] = audio;
   state.counters["x_realtime"] = wall > 0 ? audio / wall : 0;
-  std::system(("rm -rf '" + base + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
 }
 BENCHMARK_CAPTURE(BM_KxRender, mp3, std::string("mp3"))->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KxRender, mod, std::string("mod"))->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
