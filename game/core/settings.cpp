@@ -249,6 +249,21 @@ std::int32_t Settings::controllerOf(int player) const {
   return c >= 0 && c <= kMaxController ? c : player;
 }
 
+std::int32_t Settings::computerLevelOf(int player) const {
+  if (player < 0 || player >= kPlayerCount) return kComputerNone;
+  const std::int32_t level =
+      static_cast<std::int32_t>((static_cast<std::uint32_t>(reserved) >> (4 * player)) & 0xF);
+  return level >= kComputerEasy && level <= kComputerHard ? level : kComputerNone;
+}
+
+void Settings::setComputerLevel(int player, std::int32_t level) {
+  if (player < 0 || player >= kPlayerCount || level < kComputerNone || level > kComputerHard) return;
+  const unsigned shift = 4u * static_cast<unsigned>(player);
+  std::uint32_t bits = static_cast<std::uint32_t>(reserved) & ~(0xFu << shift);
+  bits |= static_cast<std::uint32_t>(level) << shift;
+  reserved = static_cast<std::int32_t>(bits);
+}
+
 std::int32_t Settings::roundsToWinChecked() const {
   return std::max<std::int32_t>(roundsToWin, 1);
 }

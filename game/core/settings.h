@@ -49,6 +49,8 @@ inline constexpr std::size_t kSettingsFixedSize = 1432;
 inline constexpr std::int32_t kMaxSelectedMaps = 4096;
 // Highest controller number (joystick 2).
 inline constexpr std::int32_t kMaxController = 4;
+// Who drives a player: a person, or the computer at one of three levels.
+inline constexpr std::int32_t kComputerNone = 0, kComputerEasy = 1, kComputerNormal = 2, kComputerHard = 3;
 
 class Settings {
  public:
@@ -94,6 +96,13 @@ class Settings {
   // The vehicles' speed factor clamped to the options screen's range 5..20
   // (a huge value would make every move millions of one-pixel probe steps).
   std::int32_t vehicleSpeedChecked() const;
+  // Who drives player `player` (0..3): kComputerNone for a person (the
+  // controller applies), else the computer's level 1..3. Taken from bits
+  // 4p..4p+3 of `reserved`; any other value there means a person.
+  std::int32_t computerLevelOf(int player) const;
+  // Stores `level` (kComputerNone..kComputerHard) for the player in `reserved`,
+  // leaving the other bits as they were; nothing for a player or level out of range.
+  void setComputerLevel(int player, std::int32_t level);
   // The menu and game display modes resolved against the display's mode list
   // (the largest listed mode not above the request); 1024 x 768 x 16 when the
   // request is below every listed mode.
@@ -133,7 +142,9 @@ class Settings {
   std::vector<std::string> foundMaps;
 
   std::int32_t roundsToWin = 5;
-  std::int32_t reserved = 0;  // kept as read, written back unchanged
+  // Kept as read and written back; bits 4p..4p+3 hold player p's computer
+  // level (computerLevelOf), which older builds keep without knowing it.
+  std::int32_t reserved = 0;
   std::int32_t vehicleSpeed = 13;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "objects/computer.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "world/factory.h"
@@ -81,12 +82,21 @@ void GOPlayer::SetActionSource(std::function<PlayerActions(std::int32_t)> source
 }
 
 void GOPlayer::LoadKeys() {
+  const std::int32_t level = settings.computerLevelOf(number);
+  if (level == kComputerNone)
+    computer.reset();
+  else if (!computer || computer->Level() != level)
+    computer = std::make_unique<ComputerPlayer>(level);
   const std::int32_t controller = settings.controllerOf(number);
   if (controller < 0 || controller >= kKeySetCount) return;
   for (int i = 0; i < kPlayerActionCount; ++i) keys[i] = settings.keyCode(controller, i);
 }
 
 void GOPlayer::ReadControls() {
+  if (computer) {
+    actions = computer->Decide(*this);
+    return;
+  }
   if (actionSource()) {
     actions = actionSource()(number);
     return;

@@ -15,6 +15,8 @@
 
 namespace bv {
 
+class ComputerPlayer;
+
 // The cycling order of a player's weapons (the first is selected at start).
 inline constexpr std::array<std::int32_t, 8> kPlayerWeapons = {2, 4, 7, 5, 10, 3, 11, 12};
 
@@ -40,9 +42,11 @@ class GOPlayer : public GOMoving {
   // A player serves himself.
   ObjectHandle Allegiance() const override { return Handle(); }
 
-  // Takes the key codes of the player's controller from the settings.
+  // Takes the key codes of the player's controller from the settings, and
+  // who drives: a person, or the computer at the level the settings give.
   void LoadKeys();
-  // Fills `actions` for this frame (keyboard, joystick or the installed source).
+  // Fills `actions` for this frame (the computer driver, else the installed
+  // source, else keyboard or joystick).
   void ReadControls();
   // The status panel on `target` (the back page in a game); `full` on a full
   // redraw of `page`.
@@ -63,6 +67,8 @@ class GOPlayer : public GOMoving {
   std::int32_t health = kPlayerMaxHealth, healthShown = kPlayerMaxHealth;
   std::int32_t weaponKeyLatch = 0;
   std::unique_ptr<WeaponSet> weapons;
+  // The computer driving this tank; null for a person.
+  std::unique_ptr<ComputerPlayer> computer;
   std::int32_t effects = 0, effectsShown = 0;
   std::int32_t turretSoundOn = 0;
   bool engineSoundOn = false;

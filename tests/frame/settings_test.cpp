@@ -166,6 +166,36 @@ TEST_F(SettingsFile, RoundTripRestoresEveryFieldByteForByte) {
   EXPECT_EQ(readBytes(), first);
 }
 
+// The computer levels live in the reserved field, four bits a player; any
+// value there other than 1..3 is a person, and setting one player's level
+// keeps every other bit of the field (an older or newer build's bits).
+TEST_F(SettingsFile, ComputerLevelsAreFourBitsOfTheReservedFieldPerPlayer) {
+  Settings a;
+  for (int p = 0; p < kPlayerCount; ++p) EXPECT_EQ(a.computerLevelOf(p), kComputerNone);
+  a.reserved = static_cast<std::int32_t>(0xABCD0000u);
+  a.setComputerLevel(0, kComputerHard);
+  a.setComputerLevel(2, kComputerEasy);
+  a.setComputerLevel(3, kComputerNormal);
+  a.setComputerLevel(4, kComputerHard);  // no such player: ignored
+  a.setComputerLevel(1, 7);              // no such level: ignored
+  EXPECT_EQ(static_cast<std::uint32_t>(a.reserved), 0xABCD2103u);
+  ASSERT_TRUE(a.save(path.c_str()));
+  const std::vector<std::uint8_t> bytes = readBytes();
+  EXPECT_EQ(static_cast<std::uint32_t>(le32At(bytes, 1420)), 0xABCD2103u);
+  Settings b;
+  ASSERT_TRUE(b.load(path.c_str()));
+  EXPECT_EQ(b.computerLevelOf(0), kComputerHard);
+  EXPECT_EQ(b.computerLevelOf(1), kComputerNone);
+  EXPECT_EQ(b.computerLevelOf(2), kComputerEasy);
+  EXPECT_EQ(b.computerLevelOf(3), kComputerNormal);
+  EXPECT_EQ(b.computerLevelOf(-1), kComputerNone);
+  b.setComputerLevel(0, kComputerNone);
+  EXPECT_EQ(static_cast<std::uint32_t>(b.reserved), 0xABCD2100u);
+  // Nibbles 4..15 (and the upper bits a newer build might use) are people.
+  b.reserved = static_cast<std::int32_t>(0x0000F940u);
+  for (int p = 0; p < kPlayerCount; ++p) EXPECT_EQ(b.computerLevelOf(p), kComputerNone) << p;
+}
+
 TEST_F(SettingsFile, ShrinkingMapListReadsBackShorter) {
   Settings a;
   a.selectedMaps = {"one", "two", "three", "four"};
