@@ -54,8 +54,12 @@ constexpr Rect kPlayerBoxOff{44, 180, 89, 200}, kPlayerBoxOn{89, 180, 134, 200};
 constexpr Rect kViewBoxOff{134, 180, 154, 200}, kViewBoxOn{154, 180, 174, 200};
 constexpr Rect kBackNormal{0, 0, 153, 52}, kBackPressed{153, 0, 306, 52};
 constexpr Rect kKeysNormal{306, 0, 459, 52}, kKeysPressed{459, 0, 612, 52};
-constexpr const char* kControllerNames[] = {"Keyboard 1", "Keyboard 2", "Keyboard 3", "Joystick 1",
-                                            "Joystick 2"};
+// The controller list: the five controllers of a person, then the computer
+// at its three levels (entry kFirstComputerEntry + level - 1).
+constexpr const char* kControllerNames[] = {"Keyboard 1",      "Keyboard 2",   "Keyboard 3",
+                                            "Joystick 1",      "Joystick 2",   "Computer easy",
+                                            "Computer normal", "Computer hard"};
+constexpr int kFirstComputerEntry = kMaxController + 1;
 
 Rect sized(int left, int top, int width, int height) {
   return {left, top, left + scale(width), top + scale(height)};
@@ -143,11 +147,13 @@ void OptionsControl::createControls() {
     name->setText(std::string_view(settings.playerSetups[p].name).substr(0, kMaxTextLength));
     setChild(3 * p, std::move(name));
 
-    const Rect cr = sized(pl.left + scale(335), top, 115, 150);
+    // Tall enough to show every entry of the list without scrolling.
+    const Rect cr = sized(pl.left + scale(335), top, 115, 190);
     auto combo = std::make_unique<OCombo>(cr.left, cr.top, cr.right, cr.bottom, 3 * p + 2, parent, scale(20));
     combo->setFont(listFont.get());
     for (const char* n : kControllerNames) combo->addString(n);
-    combo->setSelection(settings.controllerOf(p));
+    const std::int32_t level = settings.computerLevelOf(p);
+    combo->setSelection(level != kComputerNone ? kFirstComputerEntry + level - 1 : settings.controllerOf(p));
     setChild(3 * p + 2, std::move(combo));
   }
 
@@ -224,9 +230,17 @@ void OptionsControl::createControls() {
 void OptionsControl::Leave() {
   for (int p = 0; p < kPlayerCount; ++p) {
     if (auto* name = dynamic_cast<OEdit*>(child(3 * p))) settings.playerSetups[p].name = name->getText();
-    // A combo without a selection keeps the controller the player had.
-    if (auto* combo = dynamic_cast<OCombo*>(child(3 * p + 2)); combo && combo->getSelection() >= 0)
-      settings.playerSetups[p].controller = combo->getSelection();
+    // A combo without a selection keeps the controller the player had; a
+    // computer entry keeps it too (it applies again once a person plays).
+    if (auto* combo = dynamic_cast<OCombo*>(child(3 * p + 2)); combo && combo->getSelection() >= 0) {
+      const int sel = combo->getSelection();
+      if (sel >= kFirstComputerEntry) {
+        settings.setComputerLevel(p, kComputerEasy + (sel - kFirstComputerEntry));
+      } else {
+        settings.setComputerLevel(p, kComputerNone);
+        settings.playerSetups[p].controller = sel;
+      }
+    }
   }
   if (auto* folder = dynamic_cast<OEdit*>(child(OptMusicFolder))) {
     settings.musicFolder = storedMusicFolder(folder->getText());

@@ -71,7 +71,7 @@ TEST_F(OptionsTest, EnterCreatesTheControlsFilledFromTheSettings) {
   EXPECT_EQ(options.child(OptDisplayMode)->rectangle, (Rect{320, 440, 500, 940}));
   EXPECT_EQ(edit(3)->getText(), "Elsk");
   EXPECT_EQ(combo(11)->getSelection(), 4);
-  EXPECT_EQ(ui::comboCount(combo(2)->window), 5);
+  EXPECT_EQ(ui::comboCount(combo(2)->window), 8);  // five controllers, three computer levels
   EXPECT_EQ(edit(OptRounds)->getText(), "7");
   EXPECT_EQ(edit(OptMusicFolder)->getText(), "music/");
   const ui::ScrollInfo speed = ui::scrollGet(bar(OptSpeed)->window);
@@ -106,6 +106,30 @@ TEST_F(OptionsTest, LeaveReadsBackNamesControllersModeRoundsAndFolder) {
   EXPECT_EQ(settings.musicFolder.size(), 253u);
   EXPECT_TRUE(speedApplied);
   EXPECT_EQ(options.child(0), nullptr);  // the children went with the screen
+}
+
+// The computer's levels follow the five controllers in the same list: the
+// settings' level shows as the selection, and choosing an entry stores the
+// level in the reserved field while the person's controller is kept.
+TEST_F(OptionsTest, ComputerLevelsAreChosenInTheControllerList) {
+  settings.reserved = 0;
+  settings.playerSetups[0].controller = 2;
+  settings.playerSetups[1].controller = 1;
+  settings.setComputerLevel(1, kComputerHard);
+  enter(options);
+  EXPECT_EQ(combo(2)->getSelection(), 2);
+  EXPECT_EQ(combo(5)->getSelection(), 7);
+  combo(2)->setSelection(6);  // player 1: computer, normal
+  combo(5)->setSelection(0);  // player 2: a person on key set 1
+  combo(8)->setSelection(5);  // player 3: computer, easy
+  options.Leave();
+  settings.currentControl = nullptr;
+  EXPECT_EQ(settings.computerLevelOf(0), kComputerNormal);
+  EXPECT_EQ(settings.playerSetups[0].controller, 2);
+  EXPECT_EQ(settings.computerLevelOf(1), kComputerNone);
+  EXPECT_EQ(settings.playerSetups[1].controller, 0);
+  EXPECT_EQ(settings.computerLevelOf(2), kComputerEasy);
+  EXPECT_EQ(settings.computerLevelOf(3), kComputerNone);
 }
 
 TEST_F(OptionsTest, TypedNamesStopAt254Characters) {
@@ -209,7 +233,7 @@ TEST_F(ScreensTest, ControllerChosenInTheOpenListWithTheMouse) {
   ui::test::paintControls();
   const Rect list = ui::comboListRect(combo->window);
   ASSERT_GT(list.height(), 0);
-  const int item = (list.height() - 2) / 5;
+  const int item = (list.height() - 2) / 8;  // every entry shows
   click(field.left + 5, list.top + 1 + 3 * item + item / 2);
   ui::test::paintControls();
   EXPECT_EQ(combo->getSelection(), 3);
