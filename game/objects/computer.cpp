@@ -437,16 +437,19 @@ PlayerActions ComputerPlayer::Decide(GOPlayer& self) {
   }
 
   // The opponent in sight, looked at again at the level's reaction rate.
+  // A new opponent in sight is noticed only at the next look.
   lookMs_ -= step;
   GOPlayer* enemy = dynamic_cast<GOPlayer*>(w.Resolve(aimed_));
   if (enemy && (!enemy->alive || (enemy->effects & EffectInvisible))) enemy = nullptr;
-  if (lookMs_ <= 0 || !enemy) {
+  if (lookMs_ <= 0) {
     lookMs_ = spec_.reactionMs;
     enemy = Sighted(self);
-    if (enemy)
-      Look(self, *enemy);
-    else
-      aimed_ = {}, seenValid_ = false, sightMs_ = 0;
+    if (enemy) Look(self, *enemy);
+  }
+  if (!enemy) {
+    aimed_ = {};
+    seenValid_ = false;
+    sightMs_ = 0;
   }
   double enemyDist = 0;
   if (enemy && seenValid_) {

@@ -158,6 +158,22 @@ TEST_F(ComputerRound, OpensAClosedGateFromASwitchWhenItIsTheOnlyWay) {
   EXPECT_EQ(round->results[0], 0);
 }
 
+// A line of laid mines across the way, seen from the start: the driver goes
+// round its ends and never drives onto one (nothing else could hurt it).
+TEST_F(ComputerRound, KeepsAwayFromMinesItKnows) {
+  std::vector<mapformat::MapRecord> mines;
+  for (int r = 3; r < 17; ++r) mines.push_back({static_cast<std::int16_t>(1300), 15, std::uint8_t(r)});
+  const std::vector<std::uint8_t> map = roundtest::openMap(30, 20, {{6, 10}, {24, 10}}, 120, mines);
+  Start(map, {kComputerNormal, kComputerNone}, 15);
+  std::int32_t lowest = kPlayerMaxHealth;
+  RunRound(150000, [&] {
+    if (GOPlayer* p = round->Player(0)) lowest = std::min(lowest, p->health);
+  });
+  ASSERT_EQ(round->results.size(), 1u);
+  EXPECT_EQ(round->results[0], 0);
+  EXPECT_EQ(lowest, kPlayerMaxHealth) << "no mine went off under the computer's tank";
+}
+
 // Twenty seeded rounds of hard against easy, each level starting on either
 // side in turn: hard wins at least 15.
 TEST_F(ComputerRound, HardBeatsEasyInAtLeastFifteenOfTwentySeededRounds) {
