@@ -60,6 +60,7 @@ struct Options {
   std::int32_t roundsToWin = 3;
   std::uint32_t seed = 20261215;
   std::vector<std::string> maps;  // bare names; empty = every shipped map
+  std::string mapDir = std::string(BV_GAME_DIR) + "/map";
 };
 
 double mib(double bytes) {
@@ -88,10 +89,10 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> shippedMaps() {
+std::vector<std::string> shippedMaps(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(BV_GAME_DIR) + "/map", ec))
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.path().extension() == ".map") names.push_back(e.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -107,11 +108,14 @@ bool parse(int argc, char** argv, Options& o) {
       o.roundsToWin = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--seed" && hasValue) {
       o.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--map-dir" && hasValue) {
+      o.mapDir = argv[++i];
     } else if (a == "--map" && hasValue) {
       o.maps.push_back(argv[++i]);
     } else {
       std::printf(
           "usage: %s [--minutes GAME_MINUTES (10)] [--rounds-to-win N (3)] [--seed S] [--map NAME]...\n"
+          "       [--map-dir DIR (the game folder's map/)]\n"
           "Plays matches of four computer players over the shipped maps (or the --map ones) in turn\n"
           "until GAME_MINUTES of game time have passed.\n",
           argv[0]);
@@ -148,17 +152,17 @@ void watchdog() {
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) return 2;
-  if (opt.maps.empty()) opt.maps = shippedMaps();
+  if (opt.maps.empty()) opt.maps = shippedMaps(opt.mapDir);
   std::vector<std::vector<std::uint8_t>> mapBytes;
   for (const std::string& name : opt.maps) {
-    mapBytes.push_back(readFile(std::string(BV_GAME_DIR) + "/map/" + name + ".map"));
+    mapBytes.push_back(readFile(opt.mapDir + "/" + name + ".map"));
     if (mapBytes.back().empty()) {
-      std::fprintf(stderr, "soak: map %s not found in %s/map\n", name.c_str(), BV_GAME_DIR);
+      std::fprintf(stderr, "soak: map %s not found in %s\n", name.c_str(), opt.mapDir.c_str());
       return 2;
     }
   }
   if (mapBytes.empty()) {
-    std::fprintf(stderr, "soak: no maps in %s/map\n", BV_GAME_DIR);
+    std::fprintf(stderr, "soak: no maps in %s\n", opt.mapDir.c_str());
     return 2;
   }
 

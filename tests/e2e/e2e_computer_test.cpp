@@ -6,6 +6,8 @@
 // winner with nobody at the keyboard.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../../tools/mapc/mapformat.h"
 #include "core/settings.h"
 #include "game_case.h"
@@ -40,7 +42,16 @@ bool victoryShown(const e2e::Image& img, const e2e::Image& menuSheet) {
          e2e::menuPictureShare(img, menuSheet, 601, 265, 800, 572, 675, 311) >= 0.97;
 }
 
-class ComputerRun : public e2e::GameCase {};
+class ComputerRun : public e2e::GameCase {
+ protected:
+  // Kept beside the build's game folder, to be looked at by hand.
+  void Save(const e2e::Image& img, const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(BV_GAME_DIR).parent_path() / "e2e-shots" / "computer";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(e2e::writeBmp(img, dir / name));
+  }
+};
 
 }  // namespace
 
@@ -63,7 +74,7 @@ TEST_F(ComputerRun, OnArenaTheComputersTankComesForThePersonAndFires) {
     return e2e::healthBarWidth(img, sheet, 0) == 64 && e2e::healthBarWidth(img, sheet, 1) == 64;
   });
   ASSERT_TRUE(start.valid()) << "both players at full health";
-  EXPECT_TRUE(e2e::writeBmp(start, scratch.root() / "computer_start.bmp"));
+  Save(start, "computer_start.bmp");
   // The person is at the keys: one shot of his own into the field.
   ASSERT_EQ(x.xdotool({"key", "Return"}).exitCode, 0);
 
@@ -73,12 +84,12 @@ TEST_F(ComputerRun, OnArenaTheComputersTankComesForThePersonAndFires) {
     return e2e::findStrip(img, e2e::kTwoPlayerViews[0], computerTank).first >= 0;
   });
   ASSERT_TRUE(near.valid()) << "the computer's tank never came into the person's view";
-  EXPECT_TRUE(e2e::writeBmp(near, scratch.root() / "computer_near.bmp"));
+  Save(near, "computer_near.bmp");
   // ...and its fire takes the person's health.
   const e2e::Image hit = game.waitForPicture(
       90s, [&](const e2e::Image& img) { return e2e::healthBarWidth(img, sheet, 0) < 48; });
   ASSERT_TRUE(hit.valid()) << "the person was never hit";
-  EXPECT_TRUE(e2e::writeBmp(hit, scratch.root() / "computer_hit.bmp"));
+  Save(hit, "computer_hit.bmp");
   game.kill();
 }
 
@@ -103,11 +114,11 @@ TEST_F(ComputerRun, AMatchOfTwoComputerPlayersRunsToItsEndWithNobodyAtTheKeys) {
   const e2e::Image round =
       game.waitForPicture(10s, [](const e2e::Image& img) { return e2e::roundShown(img); });
   ASSERT_TRUE(round.valid());
-  EXPECT_TRUE(e2e::writeBmp(round, scratch.root() / "match_round.bmp"));
+  Save(round, "match_round.bmp");
   // From here nobody touches the keys: the round is fought and the winner announced.
   const e2e::Image victory =
       game.waitForPicture(150s, [&](const e2e::Image& img) { return victoryShown(img, menuSheet); });
   ASSERT_TRUE(victory.valid()) << "the match did not end\n" << game.stderrText();
-  EXPECT_TRUE(e2e::writeBmp(victory, scratch.root() / "match_victory.bmp"));
+  Save(victory, "match_victory.bmp");
   game.kill();
 }
