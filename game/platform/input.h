@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace bv {
 
@@ -64,10 +65,51 @@ static_assert(sizeof(JoystickState) == 24);
 // Joystick 1 and joystick 2; a slot without a device stays all zero.
 extern JoystickState joysticks[2];
 
-// Opens the keyboard and up to two joysticks (the first two the system lists)
-// on a back end. On failure reports the message through the start-up failure
-// hook (display.h) and returns false.
-bool initInput(host::Backend backend);
+// Keys of a joystick slot for the menus, one bit each in PadState (1 << key).
+// On a pad: the d-pad or the left stick, A (accept), B (back) and Start. On a
+// plain joystick: the axes, button 1 (accept) and button 2 (back); no Start.
+enum PadKey : int {
+  PadUp = 0,
+  PadDown,
+  PadRight,
+  PadLeft,
+  PadAccept,
+  PadBack,
+  PadStart,
+  kPadKeyCount,
+};
+
+// Menu view of one joystick slot, updated with `joysticks` by readJoysticks.
+struct PadState {
+  std::uint8_t connected = 0;  // a device holds the slot
+  std::uint8_t isPad = 0;      // the device has a pad mapping
+  std::uint16_t down = 0;      // keys held
+  std::uint16_t pressed = 0;   // keys that went down in the last read
+};
+extern PadState pads[2];
+// True in the one read in which `key` went down on joystick slot `slot`
+// (0 = joystick 1, 1 = joystick 2, -1 = either).
+bool padPressed(int slot, PadKey key);
+
+// Which pad buttons give the game's joystick buttons 1..3 (fire, weapon,
+// turret in readPlayerActions): fire = A or the right shoulder, weapon = B or
+// Y, turret = X or the left shoulder. The left stick and the d-pad steer (the
+// d-pad, when held, wins over the stick on its axis).
+void padToJoystick(std::int32_t stickX, std::int32_t stickY, std::uint32_t padButtons,
+                   std::int32_t& x, std::int32_t& y, std::uint8_t buttonBytes[4]);
+
+// Updates a slot's menu view after its joystick record `j` was updated from
+// the same reading (`padButtons`: host::input::PadButton bits, pads only).
+void updatePadState(PadState& state, const JoystickState& j, std::uint32_t padButtons, bool isPad);
+
+// Opens the keyboard and the joysticks on a back end. Joystick 1 and
+// joystick 2 are the first two devices in the order they were connected;
+// devices plugged and unplugged later are taken up and let go by
+// readJoysticks (see there). A device that cannot be opened is skipped.
+// `padMappingFile`, when not empty, names a file of extra pad mappings read
+// before the devices are looked at (absent is fine). On failure reports the
+// message through the start-up failure hook (display.h) and returns false.
+bool initInput(host::Backend backend, const std::string& padMappingFile = {});
 // Releases the devices (shutdown).
 void releaseInput();
 // Takes the keyboard and the joysticks again after the application came back
@@ -81,8 +123,17 @@ bool readKeyboard();
 // new screen does not act on a key still held from the screen before (Fire
 // held as a round ends would otherwise start the next round at once).
 void holdKeysUntilReleased();
-// Reads joystick 1, then joystick 2; false at the first that fails (the
-// records then keep their previous values).
+// Takes up plugged and lets go unplugged devices, then reads joystick 1,
+// then joystick 2; false at the first that fails (the records then keep
+// their previous values). A slot whose device is unplugged is emptied (its
+// records zero) and remembers the device's identifier for the rest of the
+// run. A device that comes is placed, returning devices first:
+//  - into a free slot that remembers its identifier (the lower one when
+//    both do: two pads of one model share an identifier, so the first of
+//    them back takes joystick 1);
+//  - else into the lowest free slot that remembers nobody;
+//  - else into the lowest free slot;
+//  - else (both slots held) it waits, unused, until a slot is free.
 bool readJoysticks();
 
 // The actions of one player. Controllers 0..2 are key sets: action i is the

@@ -2,10 +2,69 @@
 // conversion of joystick readings.
 #include "platform/input.h"
 
+#include <host/input.h>
+
 namespace bv {
 
 std::uint8_t keyState[256] = {};
 JoystickState joysticks[2] = {};
+PadState pads[2] = {};
+
+namespace {
+
+namespace hin = host::input;
+
+constexpr std::uint32_t bit(int b) {
+  return 1u << b;
+}
+
+// Pad buttons behind the game's joystick buttons 1..4.
+constexpr std::uint32_t kPadForButton[4] = {
+    bit(hin::kPadA) | bit(hin::kPadRightShoulder),  // 1: fire
+    bit(hin::kPadB) | bit(hin::kPadY),              // 2: weapon
+    bit(hin::kPadX) | bit(hin::kPadLeftShoulder),   // 3: turret
+    0,                                              // 4: unused by the game
+};
+
+}  // namespace
+
+void padToJoystick(std::int32_t stickX, std::int32_t stickY, std::uint32_t padButtons, std::int32_t& x,
+                   std::int32_t& y, std::uint8_t buttonBytes[4]) {
+  x = stickX;
+  y = stickY;
+  if (padButtons & bit(hin::kPadLeft)) x = -10;
+  if (padButtons & bit(hin::kPadRight)) x = 10;
+  if (padButtons & bit(hin::kPadUp)) y = -10;
+  if (padButtons & bit(hin::kPadDown)) y = 10;
+  for (int i = 0; i < 4; ++i) buttonBytes[i] = (padButtons & kPadForButton[i]) ? 0x80 : 0;
+}
+
+void updatePadState(PadState& state, const JoystickState& j, std::uint32_t padButtons, bool isPad) {
+  std::uint16_t down = 0;
+  if (j.up) down |= bit(PadUp);
+  if (j.down) down |= bit(PadDown);
+  if (j.right) down |= bit(PadRight);
+  if (j.left) down |= bit(PadLeft);
+  if (isPad) {
+    if (padButtons & bit(hin::kPadA)) down |= bit(PadAccept);
+    if (padButtons & bit(hin::kPadB)) down |= bit(PadBack);
+    if (padButtons & bit(hin::kPadStart)) down |= bit(PadStart);
+  } else {
+    if (j.buttons[0].down) down |= bit(PadAccept);
+    if (j.buttons[1].down) down |= bit(PadBack);
+  }
+  state.connected = 1;
+  state.isPad = isPad ? 1 : 0;
+  state.pressed = static_cast<std::uint16_t>(down & ~state.down);
+  state.down = down;
+}
+
+bool padPressed(int slot, PadKey key) {
+  if (key < 0 || key >= kPadKeyCount) return false;
+  if (slot < 0) return padPressed(0, key) || padPressed(1, key);
+  if (slot > 1) return false;
+  return (pads[slot].pressed & bit(key)) != 0;
+}
 
 bool keyDown(std::int32_t scanCode) {
   if (scanCode < 0 || scanCode > 255) return false;

@@ -126,6 +126,38 @@ TEST_F(InputTest, KeyboardStateComesFromKeyEvents) {
   releaseInput();
 }
 
+TEST_F(InputTest, PadButtonsAndDpadGiveTheJoystickActions) {
+  namespace hin = host::input;
+  struct Case {
+    std::int32_t stickX, stickY;
+    std::uint32_t buttons;
+    PlayerActions want;
+  };
+  auto b = [](int button) { return 1u << button; };
+  const Case cases[] = {
+      {0, 0, b(hin::kPadA), {false, false, false, false, true, false, false}},
+      {0, 0, b(hin::kPadRightShoulder), {false, false, false, false, true, false, false}},
+      {0, 0, b(hin::kPadB), {false, false, false, false, false, false, true}},
+      {0, 0, b(hin::kPadY), {false, false, false, false, false, false, true}},
+      {0, 0, b(hin::kPadX), {false, false, false, false, false, true, false}},
+      {0, 0, b(hin::kPadLeftShoulder), {false, false, false, false, false, true, false}},
+      {0, 0, b(hin::kPadStart) | b(hin::kPadBack) | b(hin::kPadGuide), {}},
+      {0, -4, 0, {true, false, false, false, false, false, false}},
+      {-7, 3, 0, {false, false, true, true, false, false, false}},
+      // The d-pad wins over the stick on its own axis only.
+      {-7, -4, b(hin::kPadRight), {true, true, false, false, false, false, false}},
+      {0, 9, b(hin::kPadUp) | b(hin::kPadLeft), {true, false, false, true, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    std::int32_t x = 0, y = 0;
+    std::uint8_t bytes[4];
+    padToJoystick(c.stickX, c.stickY, c.buttons, x, y, bytes);
+    joysticks[0] = {};
+    updateJoystickState(joysticks[0], x, y, bytes);
+    EXPECT_EQ(readPlayerActions(3, kKeySets), c.want) << c.stickX << "," << c.stickY << " " << c.buttons;
+  }
+}
+
 TEST(KeyNames, TableCoversEachCodeOnceWithLatin1Names) {
   std::set<int> named;
   for (int code = 0; code < 256; ++code)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "../sys/sdl_support.h"
@@ -166,6 +167,8 @@ struct State {
   std::vector<VirtualStick> sticks;
   // Sdl back end: device indexes found at open().
   std::vector<int> sdlIndexes;
+  // Open seam: devices of this name are refused.
+  std::string refusedName;
 };
 
 State& state() {
@@ -192,13 +195,16 @@ class StickBase : public Joystick {
     out.x = mapAxis(rawX_, axes_[0].lo, axes_[0].hi, axes_[0].deadZone);
     out.y = mapAxis(rawY_, axes_[1].lo, axes_[1].hi, axes_[1].deadZone);
     for (int i = 0; i < 32; ++i) out.buttons[i] = (buttons_ >> i) & 1 ? kDownBit : 0;
+    out.padButtons = padButtons_;
     return kOk;
   }
+  bool isPad() const override { return false; }
 
  protected:
   AxisSetting axes_[2];
   int32_t rawX_ = 0, rawY_ = 0;
   uint32_t buttons_ = 0;
+  uint32_t padButtons_ = 0;
 };
 
 class VirtualJoystick final : public StickBase {
@@ -218,6 +224,7 @@ class VirtualJoystick final : public StickBase {
   int index_;
 };
 
+// A plain joystick: axes 0 and 1, buttons by number.
 class SdlJoystick final : public StickBase {
  public:
   explicit SdlJoystick(SDL_Joystick* j) : joy_(j) {}
@@ -227,16 +234,62 @@ class SdlJoystick final : public StickBase {
     if (!SDL_JoystickGetAttached(joy_)) return E_FAIL;
     rawX_ = SDL_JoystickNumAxes(joy_) > 0 ? SDL_JoystickGetAxis(joy_, 0) : 0;
     rawY_ = SDL_JoystickNumAxes(joy_) > 1 ? SDL_JoystickGetAxis(joy_, 1) : 0;
-    buttons_ = 0;
-    const int n = std::min(32, SDL_JoystickNumButtons(joy_));
-    for (int i = 0; i < n; ++i)
-      if (SDL_JoystickGetButton(joy_, i)) buttons_ |= 1u << i;
+    buttons_ = readButtons(joy_);
     return kOk;
+  }
+
+  static uint32_t readButtons(SDL_Joystick* j) {
+    uint32_t mask = 0;
+    const int n = std::min(32, SDL_JoystickNumButtons(j));
+    for (int i = 0; i < n; ++i)
+      if (SDL_JoystickGetButton(j, i)) mask |= 1u << i;
+    return mask;
   }
 
  private:
   SDL_Joystick* joy_;
 };
+
+// A device with a game-controller mapping: the left stick and named buttons.
+class SdlPad final : public StickBase {
+ public:
+  explicit SdlPad(SDL_GameController* c) : pad_(c) {}
+  ~SdlPad() override { SDL_GameControllerClose(pad_); }
+  Status poll() override {
+    SDL_GameControllerUpdate();
+    if (!SDL_GameControllerGetAttached(pad_)) return E_FAIL;
+    rawX_ = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
+    rawY_ = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY);
+    buttons_ = SdlJoystick::readButtons(SDL_GameControllerGetJoystick(pad_));
+    padButtons_ = 0;
+    for (int b = 0; b < kPadButtonCount; ++b)
+      if (SDL_GameControllerGetButton(pad_, kPadToSdl[b])) padButtons_ |= 1u << b;
+    return kOk;
+  }
+  bool isPad() const override { return true; }
+
+ private:
+  static constexpr SDL_GameControllerButton kPadToSdl[kPadButtonCount] = {
+      SDL_CONTROLLER_BUTTON_A,           SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
+      SDL_CONTROLLER_BUTTON_Y,           SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_GUIDE,
+      SDL_CONTROLLER_BUTTON_START,       SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+      SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+      SDL_CONTROLLER_BUTTON_DPAD_DOWN,   SDL_CONTROLLER_BUTTON_DPAD_LEFT,  SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+  };
+  SDL_GameController* pad_;
+};
+
+// The SDL device index of an instance id, or -1 when it is not attached.
+int sdlDeviceIndex(int32_t instanceId) {
+  const int n = SDL_NumJoysticks();
+  for (int i = 0; i < n; ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == instanceId) return i;
+  return -1;
+}
+
+std::string virtualName(int index) {
+  return "Virtual joystick " + std::to_string(index + 1);
+}
 
 }  // namespace
 
@@ -254,9 +307,11 @@ Status open(Backend backend) {
   s.sdlIndexes.clear();
   s.sticks.assign(static_cast<size_t>(s.virtualCount), VirtualStick{});
   if (backend == Backend::Sdl) {
-    if (!host::detail::initSdl(SDL_INIT_JOYSTICK)) return E_FAIL;
-    // Polled explicitly; no joystick events needed in the queue.
+    if (!host::detail::initSdl(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER)) return E_FAIL;
+    // Polled explicitly (device changes too, by listDevices); no joystick or
+    // controller events needed in the queue.
     SDL_JoystickEventState(SDL_IGNORE);
+    SDL_GameControllerEventState(SDL_IGNORE);
     const int n = SDL_NumJoysticks();
     for (int i = 0; i < n; ++i) s.sdlIndexes.push_back(i);
   }
@@ -336,7 +391,81 @@ std::unique_ptr<Joystick> openJoystick(int index) {
   return std::make_unique<VirtualJoystick>(index);
 }
 
+std::vector<DeviceInfo> listDevices() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<DeviceInfo> out;
+  if (!s.open) return out;
+  if (s.backend != Backend::Sdl) {
+    for (size_t i = 0; i < s.sticks.size(); ++i) {
+      DeviceInfo d;
+      d.instanceId = static_cast<int32_t>(i);
+      d.identifier = std::string(31, '0') + static_cast<char>('1' + i % 9);
+      d.name = virtualName(static_cast<int>(i));
+      out.push_back(std::move(d));
+    }
+    return out;
+  }
+  // Detects plugged and unplugged devices (SDL checks on every update).
+  SDL_JoystickUpdate();
+  const int n = SDL_NumJoysticks();
+  for (int i = 0; i < n; ++i) {
+    DeviceInfo d;
+    d.instanceId = SDL_JoystickGetDeviceInstanceID(i);
+    if (d.instanceId < 0) continue;
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), guid, sizeof guid);
+    d.identifier = guid;
+    const char* name = SDL_JoystickNameForIndex(i);
+    d.name = name ? name : "";
+    d.pad = SDL_IsGameController(i) == SDL_TRUE;
+    out.push_back(std::move(d));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const DeviceInfo& a, const DeviceInfo& b) { return a.instanceId < b.instanceId; });
+  return out;
+}
+
+std::unique_ptr<Joystick> openDevice(int32_t instanceId) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.open || instanceId < 0) return nullptr;
+  if (s.backend != Backend::Sdl) {
+    if (instanceId >= static_cast<int32_t>(s.sticks.size())) return nullptr;
+    if (!s.refusedName.empty() && virtualName(instanceId) == s.refusedName) return nullptr;
+    return std::make_unique<VirtualJoystick>(instanceId);
+  }
+  const int index = sdlDeviceIndex(instanceId);
+  if (index < 0) return nullptr;
+  if (!s.refusedName.empty()) {
+    const char* name = SDL_JoystickNameForIndex(index);
+    if (name && s.refusedName == name) return nullptr;
+  }
+  if (SDL_IsGameController(index)) {
+    if (SDL_GameController* c = SDL_GameControllerOpen(index)) return std::make_unique<SdlPad>(c);
+    return nullptr;
+  }
+  if (SDL_Joystick* j = SDL_JoystickOpen(index)) return std::make_unique<SdlJoystick>(j);
+  return nullptr;
+}
+
+int addPadMappings(const std::string& file) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.open || s.backend != Backend::Sdl) return -1;
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return 0;
+  const int added = SDL_GameControllerAddMappingsFromRW(rw, 1);
+  return added < 0 ? 0 : added;
+}
+
 namespace test {
+
+void refuseDevice(const std::string& deviceName) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.refusedName = deviceName;
+}
 
 void setJoystickCount(int count) {
   State& s = state();
