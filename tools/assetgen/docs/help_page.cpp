@@ -19,13 +19,13 @@ struct KeyAction {
 
 // Default keys of the three keyboard controllers, by player action.
 constexpr std::array<KeyAction, 7> kKeys = {{
-    {"Forward", "drive forwards", {"NumPad 8", "E", "U"}, "stick up"},
-    {"Right", "turn right (with Turret held: turn the turret right)", {"NumPad 6", "F", "K"}, "stick right"},
-    {"Back", "drive backwards", {"NumPad 2", "C", "M"}, "stick down"},
-    {"Left", "turn left (with Turret held: turn the turret left)", {"NumPad 4", "S", "H"}, "stick left"},
-    {"Fire", "fire the selected weapon", {"Enter", "Tab", "Y"}, "button 1"},
-    {"Turret", "hold to aim the turret with Left and Right", {"Right Shift", "Left Shift", "G"}, "button 3"},
-    {"Weapon", "select the next weapon that has ammunition", {"Right Ctrl", "Left Ctrl", "B"}, "button 2"},
+    {"Forward", "drive forwards", {"NumPad 8", "E", "U"}, "stick or d-pad up"},
+    {"Right", "turn right (with Turret held: turn the turret right)", {"NumPad 6", "F", "K"}, "stick or d-pad right"},
+    {"Back", "drive backwards", {"NumPad 2", "C", "M"}, "stick or d-pad down"},
+    {"Left", "turn left (with Turret held: turn the turret left)", {"NumPad 4", "S", "H"}, "stick or d-pad left"},
+    {"Fire", "fire the selected weapon", {"Enter", "Tab", "Y"}, "button 1; pad: A or right shoulder"},
+    {"Turret", "hold to aim the turret with Left and Right", {"Right Shift", "Left Shift", "G"}, "button 3; pad: X or left shoulder"},
+    {"Weapon", "select the next weapon that has ammunition", {"Right Ctrl", "Left Ctrl", "B"}, "button 2; pad: B or Y"},
 }};
 
 struct WeaponInfo {
@@ -159,11 +159,20 @@ ammunition turns red while the weapon reloads.</p>
 <tr><td><kbd>Esc</kbd> / <kbd>F12</kbd></td><td>in a round</td><td>pause and go to the main menu</td></tr>
 <tr><td><kbd>Enter</kbd></td><td>main menu</td><td>new game, or continue the game or match under way</td></tr>
 <tr><td><kbd>F5</kbd></td><td>anywhere</td><td>look for music again in the music folder and play</td></tr>
-<tr><td><kbd>Print Screen</kbd></td><td>anywhere</td><td>save a screenshot as <code>snapshot1.bmp</code>, <code>snapshot2.bmp</code>, &hellip; in the game folder</td></tr>
+<tr><td><kbd>Print Screen</kbd></td><td>anywhere</td><td>save a screenshot as <code>snapshot1.bmp</code>, <code>snapshot2.bmp</code>, &hellip; in <code>~/.local/share/brevorn</code> (in the game folder when it runs from there)</td></tr>
 <tr><td><kbd>Alt</kbd> + <kbd>Enter</kbd></td><td>anywhere</td><td>switch between full screen and a window</td></tr>
 <tr><td><kbd>F7</kbd></td><td>in a round</td><td>practice key: destroy every tank and end the round</td></tr>
 <tr><td><kbd>F8</kbd></td><td>in a round</td><td>practice key: halve the time that is left</td></tr>
 </table>
+
+<h3>Gamepads</h3>
+<p>The first two gamepads or joysticks plugged in are <b>Joystick 1</b> and <b>Joystick 2</b>; pick them as a
+player's controller on the options screen. Pads can be plugged in and out at any time, also during a round:
+a pad that comes back takes the joystick slot it had. On a pad the left stick or the d-pad drives,
+<b>A</b> or the right shoulder button fires, <b>X</b> or the left shoulder button holds the turret, and
+<b>B</b> or <b>Y</b> selects the next weapon. A joystick that the game does not know as a pad uses its
+first two axes and buttons 1 (fire), 2 (weapon) and 3 (turret). Pads that are not recognised can be
+described in <code>~/.config/brevorn/gamecontrollerdb.txt</code> (one SDL mapping a line).</p>
 
 <h2 id="weapons">Weapons</h2>
 <p>Every tank carries eight weapons. Only the Turbo Cannon starts loaded; the others need ammunition from
