@@ -8,7 +8,10 @@ TSAN_TESTS ?= host_sound_test host_timer_test audio_core_test audio_threads_test
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?= -DBV_WERROR=ON
 
-.PHONY: all deps configure run test test-main test-asan test-tsan fuzz-build fuzz bench clean
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+
+.PHONY: all deps configure run test install uninstall test-main test-asan test-tsan fuzz-build fuzz bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -54,6 +57,14 @@ fuzz: fuzz-build
 
 bench: all
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+
+# Installs the built game (run `make` first) below $(DESTDIR)$(PREFIX).
+install:
+	@[ -x $(BUILD)/game/brevorn ] || { echo "install: nothing built in $(BUILD); run make first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake -DPREFIX="$(PREFIX)" -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -3,6 +3,7 @@
 #include <host/text.h>
 
 #include "app/sound.h"
+#include "core/folders.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "platform/display.h"
@@ -73,7 +74,7 @@ void finiObjects() {
   writeLog("DirectInput systeemit tuhottu");
   releaseSound();
   writeLog("DirectSound systeemi tuhottu");
-  settings.save();
+  settings.save(userFilePath(UserFolder::Config, kSettingsFileName).c_str());
   if (app.smoothingOff) restoreFontSmoothing();
   writeLog("Loppu");
   closeAndDeleteLog();
@@ -95,7 +96,7 @@ bool startUp(host::Backend backend) {
   ui::setFocus(app.window);
   writeLog("P\xE4\xE4ikkuna luotu");
   // 6. Settings.
-  settings.load();
+  settings.load(userFilePath(UserFolder::Config, kSettingsFileName).c_str());
   // 7. Display at 1024 x 768 x 16 (its failures carry their own messages).
   if (!initDisplay(backend)) return false;
   // 8. The menu mode of the settings, resolved against the mode list so that
@@ -103,7 +104,7 @@ bool startUp(host::Backend backend) {
   const DisplayMode menu = settings.menuMode();
   if (!setDisplayMode(menu.width, menu.height, menu.depth)) return false;
   // 9. Keyboard and joysticks.
-  if (!initInput(backend)) return false;
+  if (!initInput(backend, userFolderFile(UserFolder::Config, kPadMappingFileName))) return false;
   // 11. The mouse to the middle, one fifth down.
   ui::moveMouseNormalized(32767, 13107);
   // 10, 12. Both pages black with "Loading..." on each.

@@ -1,9 +1,17 @@
-// brevorn: the game program. Makes its own folder the working folder (so the
-// data, the settings file and the log are found wherever it is started from),
+// brevorn: the game program. Reads its few options, settles its folders
+// (portable: its own folder holds everything; installed: the data folder is
+// the working folder and the player's files go to the user's folders),
 // creates the screens and runs the program.
 #include <host/sys.h>
+#include <host/ui.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/options.h"
+#include "core/folders.h"
 #include "screens/control.h"
 #include "screens/game_control.h"
 #include "screens/keyset.h"
@@ -12,9 +20,28 @@
 #include "screens/options.h"
 #include "screens/pregame.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace bv;
-  host::sys::changeToExecutableFolder();
+  const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (commandLine.action) {
+    case CommandLine::Action::Help:
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::fputs(versionText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Usage:
+      std::fprintf(stderr, "brevorn: unknown argument '%s'\n", commandLine.bad.c_str());
+      std::fputs(usageText().c_str(), stderr);
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+  if (!setUpFolders(commandLine.portable)) {
+    std::fprintf(stderr, "brevorn: cannot enter the data folder %s\n", folders().data.c_str());
+    return 1;
+  }
+  if (commandLine.fullscreen != 0) host::ui::setStartFullscreen(commandLine.fullscreen > 0);
   // The screens live for the whole run.
   static MenuControl menu;
   registerScreen(ScreenId::Menu, &menu);

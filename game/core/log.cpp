@@ -5,11 +5,15 @@
 
 #include <string>
 
+#include "core/folders.h"
+
 namespace bv {
 
 namespace {
 
 constexpr const char* kLogName = "loki.txt";
+// Where the open log is (the state folder of an installed game).
+std::string logPath;
 // The descriptor of the open log, -1 when there is none. Lines are written with
 // one write() each, so nothing sits in a buffer when the process is killed.
 int logFd = -1;
@@ -19,7 +23,8 @@ int logFd = -1;
 bool openLog() {
   if (logFd >= 0) return true;
   // O_NOFOLLOW: a planted link must not make the game truncate another file.
-  logFd = ::open(kLogName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  logPath = userFilePath(UserFolder::State, kLogName);
+  logFd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   return logFd >= 0;
 }
 
@@ -50,7 +55,7 @@ void closeLog() {
 void closeAndDeleteLog() {
   if (logFd < 0) return;
   closeLog();
-  ::unlink(kLogName);
+  ::unlink(logPath.c_str());
 }
 
 }  // namespace bv

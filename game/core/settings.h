@@ -24,6 +24,9 @@ class Font;
 
 namespace bv {
 
+// The settings file's name (in the user's config folder when installed).
+inline constexpr const char* kSettingsFileName = "bvdata.dat";
+
 class BaseControl;
 
 // One of the four player slots.
@@ -66,11 +69,11 @@ class Settings {
   // value; a text without a zero byte is cut at 254 characters; the map list
   // takes the entries present (at most kMaxSelectedMaps). Returns false when
   // the file could not be opened (all members then unchanged).
-  bool load(const char* path = "bvdata.dat");
+  bool load(const char* path = kSettingsFileName);
   // Writes the saved members to a temporary file beside `path` and renames it
   // over `path`, so that a crash never leaves a half-written file. Returns
   // false (and leaves the old file) when anything fails.
-  bool save(const char* path = "bvdata.dat") const;
+  bool save(const char* path = kSettingsFileName) const;
 
   // The file image of the saved members: 1432 bytes plus 255 per map entry.
   std::vector<std::uint8_t> toBytes() const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/folders.h"
 #include "platform/pixels.h"
 
 namespace bv {
@@ -112,7 +113,8 @@ bool writeScreenshot(int fd, Surface* surface, const std::string& fileName) {
 }
 
 std::string screenshotName(int n) {
-  return "snapshot" + std::to_string(n) + ".bmp";
+  // Screenshots are the player's files: the user's data folder when installed.
+  return userFilePath(UserFolder::Data, "snapshot" + std::to_string(n) + ".bmp");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "core/folders.h"
 #include "core/settings.h"
 #include "platform/effects.h"
 #include "platform/filelist.h"
@@ -196,6 +197,15 @@ void setLoopLevel(float musicVolume0to20) {
 
 }  // namespace
 
+std::string musicScanFolder(const std::string& folder) {
+  if (folder.empty() || folder.front() == '/') return folder;
+  std::string user;
+  const std::string& data = userFolder(UserFolder::Data);
+  if (data.empty() || !host::sys::utf8ToCp1252(data, user)) return folder;
+  const std::string inUserData = user + "/" + folder;
+  return host::sys::fileExists(inUserData) ? inUserData : folder;
+}
+
 std::int32_t loopLevel(float v) {
   return static_cast<std::int32_t>(90.0 - 90.0 * std::exp((20.0 - v) / 5.0));
 }
@@ -219,7 +229,7 @@ bool startMusicPlayer(host::sound::Device* directSound) {
     c.library = library;
     c.stream = static_cast<MP3STREAM1*>(library->GetStreamInterface(KX_STREAM_MP3));
   }
-  player->tracks = std::make_unique<FileList>(normaliseMusicFolder(), kTrackPatterns, true);
+  player->tracks = std::make_unique<FileList>(musicScanFolder(normaliseMusicFolder()), kTrackPatterns, true);
   player->lastTick = host::sys::tickCount();
   gPlayer = std::move(player);
   return true;
@@ -371,7 +381,7 @@ void updateMusic() {
 
 void rescanMusicFolder() {
   if (!gPlayer) return;
-  gPlayer->tracks = std::make_unique<FileList>(normaliseMusicFolder(), kTrackPatterns, true);
+  gPlayer->tracks = std::make_unique<FileList>(musicScanFolder(normaliseMusicFolder()), kTrackPatterns, true);
 }
 
 bool isMusicOn() {

@@ -73,6 +73,11 @@ void updateMusic();
 // F5 and the options screen: normalises the music folder of the settings
 // ("\" becomes "/", a trailing "/" is added) and rebuilds the track list.
 void rescanMusicFolder();
+// The folder scanned for tracks for the music folder `folder` (cp1252): a
+// relative one of an installed game lies in the player's data folder when it
+// is there, else in the game's data (the working folder), which holds the
+// tracks that come with the game; an absolute one is kept.
+std::string musicScanFolder(const std::string& folder);
 
 // True while the main music (a track or the menu loop) plays.
 bool isMusicOn();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/folders.h"
 #include "core/settings.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
@@ -51,7 +52,10 @@ Rect menuButtonRect(int32_t screenWidth, int slot, int count) {
 
 MenuControl::MenuControl() : BaseControl(5), openDocument(host::sys::openDocument) {
   std::string folder;
-  if (!host::sys::utf8ToCp1252(host::sys::executableFolder(), folder)) folder.clear();
+  // The data folder (installed or portable), or the executable's folder when
+  // no folders were set up (tests).
+  const std::string& data = folders().data;
+  if (!host::sys::utf8ToCp1252(data.empty() ? host::sys::executableFolder() : data, folder)) folder.clear();
   helpPage = folder.empty() ? std::string(kHelpFile) : folder + "/" + kHelpFile;
 }
 

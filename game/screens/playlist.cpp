@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <host/sys.h>
+
 #include "platform/filelist.h"
 
 namespace bv {
@@ -123,13 +125,36 @@ std::vector<std::string> PlayList::ToSelectedMaps(const std::vector<std::string>
 
 // ---- map names ------------------------------------------------------------------------------
 
-std::vector<std::string> mapListEntries(const std::string& folder) {
-  const FileList files(folder, std::string("*") + kMapExtension, false);
+namespace {
+
+// The plain bare names of the "*.map" files directly in `folder`, in the
+// order the folder scan gives them.
+std::vector<std::string> mapNamesIn(const std::string& folder) {
   std::vector<std::string> names;
+  if (folder.empty()) return names;
+  const FileList files(folder, std::string("*") + kMapExtension, false);
   for (const std::string& path : files.entries()) {
     std::string name = bareMapName(path);
     if (isPlainMapName(name)) names.push_back(std::move(name));
   }
+  return names;
+}
+
+// The shipped names, then the player's names that are not shipped names too.
+std::vector<std::string> mergedMapNames(const std::string& folder, const std::string& userFolder) {
+  std::vector<std::string> names = mapNamesIn(folder);
+  const std::size_t shipped = names.size();
+  for (std::string& name : mapNamesIn(userFolder))
+    if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(shipped), name) ==
+        names.begin() + static_cast<std::ptrdiff_t>(shipped))
+      names.push_back(std::move(name));
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> mapListEntries(const std::string& folder, const std::string& userFolder) {
+  std::vector<std::string> names = mergedMapNames(folder, userFolder);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const std::string la = lowered(a), lb = lowered(b);
     return la != lb ? la < lb : a < b;
@@ -138,13 +163,26 @@ std::vector<std::string> mapListEntries(const std::string& folder) {
   return names;
 }
 
-std::string resolveMapEntry(const std::string& entry, const std::string& folder) {
+std::vector<std::string> mapListEntries() {
+  return mapListEntries(kMapFolder, userMapFolder());
+}
+
+std::string resolveMapEntry(const std::string& entry, const std::string& folder, const std::string& userFolder) {
   if (entry != kRandomMapEntry) return entry;
-  // The top folder only, as the map list: a round loads "map/" + bare name,
-  // so a map of a subfolder would load another map or none.
-  const FileList files(folder, std::string("*") + kMapExtension, false);
-  const std::optional<std::string> pick = files.randomEntry();
-  return pick ? bareMapName(*pick) : std::string();
+  // The top folders only, as the map list: a round loads a bare name from the
+  // map folders, so a map of a subfolder would load another map or none.
+  if (userFolder.empty()) {
+    const FileList files(folder, std::string("*") + kMapExtension, false);
+    const std::optional<std::string> pick = files.randomEntry();
+    return pick ? bareMapName(*pick) : std::string();
+  }
+  const std::vector<std::string> names = mergedMapNames(folder, userFolder);
+  if (names.empty()) return std::string();
+  return names[static_cast<std::size_t>(host::sys::random15()) % names.size()];
+}
+
+std::string resolveMapEntry(const std::string& entry) {
+  return resolveMapEntry(entry, kMapFolder, userMapFolder());
 }
 
 }  // namespace bv

@@ -98,12 +98,18 @@ class PlayList {
 };
 
 // The map list of the pre-game screen: "# RANDOM #", then the bare names of
-// the "*.map" files directly in `folder`, sorted without regard to case.
-// Names that would not stay inside the folder are left out.
-std::vector<std::string> mapListEntries(const std::string& folder = kMapFolder);
+// the "*.map" files directly in `folder` and in `userFolder` (the player's
+// own maps; "" for none), each name once, sorted without regard to case.
+// Names that would not stay inside the folder are left out. Without
+// arguments: the shipped maps and the player's own (userMapFolder()).
+std::vector<std::string> mapListEntries(const std::string& folder, const std::string& userFolder = {});
+std::vector<std::string> mapListEntries();
 // The map a play-list entry stands for: "# RANDOM #" becomes the bare name
-// of a random "*.map" file directly in `folder`, never of a subfolder (""
-// when there is none); any other entry is kept as it is.
-std::string resolveMapEntry(const std::string& entry, const std::string& folder = kMapFolder);
+// of a random "*.map" file directly in `folder` or `userFolder` (each name
+// counted once), never of a subfolder ("" when there is none); any other
+// entry is kept as it is. Without folders: the shipped and the player's maps.
+std::string resolveMapEntry(const std::string& entry, const std::string& folder,
+                            const std::string& userFolder = {});
+std::string resolveMapEntry(const std::string& entry);
 
 }  // namespace bv

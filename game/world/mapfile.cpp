@@ -1,7 +1,11 @@
 #include "world/mapfile.h"
 
+#include <host/sys.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "core/folders.h"
 
 namespace bv {
 
@@ -28,8 +32,19 @@ std::string bareMapName(std::string_view path) {
   return std::string(path);
 }
 
+std::string userMapFolder() {
+  const std::string& data = userFolder(UserFolder::Data);
+  std::string folder;
+  if (data.empty() || !host::sys::utf8ToCp1252(data, folder)) return std::string();
+  return folder + "/" + kMapFolder;
+}
+
 std::string mapPath(std::string_view name) {
   if (!isPlainMapName(name)) return std::string();
+  if (const std::string user = userMapFolder(); !user.empty()) {
+    std::string path = user + std::string(name) + kMapExtension;
+    if (host::sys::fileExists(path)) return path;
+  }
   return std::string(kMapFolder) + std::string(name) + kMapExtension;
 }
 

@@ -22,8 +22,15 @@ bool isPlainMapName(std::string_view name);
 // The file name without its folders (everything up to the last '/') and
 // without its extension (from the last '.').
 std::string bareMapName(std::string_view path);
-// The file of map `name`: kMapFolder + name + kMapExtension, or "" when the
-// name is not plain (so it can never name a file outside the folder).
+// The folder of the player's own maps ("map/" in the user's data folder of an
+// installed game, cp1252, with a final '/'), or "" when there is none (the
+// portable game, or a folder name that cp1252 cannot spell).
+std::string userMapFolder();
+// The file of map `name`: the player's own map of that name when there is
+// one (it wins over a shipped map of the same name, as the user's data does
+// over the system's in the XDG rules), else kMapFolder + name +
+// kMapExtension; "" when the name is not plain (so it can never name a file
+// outside the folders).
 std::string mapPath(std::string_view name);
 
 // The map header as the loader takes it.

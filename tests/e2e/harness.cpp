@@ -425,7 +425,14 @@ Scratch::Scratch(const fs::path& gameDir) {
   std::error_code ec;
   fs::copy(gameDir, root_ / "game", fs::copy_options::recursive, ec);
   if (ec) return;
-  ok_ = fs::is_regular_file(root_ / "game" / "brevorn", ec);
+  ok_ = fs::is_regular_file(root_ / "game" / "brevorn", ec) && fs::is_regular_file(root_ / "game" / "portable.txt", ec);
+}
+
+Scratch::Scratch() {
+  std::string tmpl = (fs::temp_directory_path() / "bv-e2e-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return;
+  root_ = tmpl;
+  ok_ = true;
 }
 
 Scratch::~Scratch() {
@@ -442,7 +449,7 @@ Game::~Game() {
 
 bool Game::start(const std::vector<std::string>& extraEnv) {
   if (pid_ > 0 || !scratch_.ok() || x_.display().empty()) return false;
-  const fs::path exe = scratch_.gameDir() / "brevorn";
+  const fs::path exe = program_.empty() ? scratch_.gameDir() / "brevorn" : program_;
   const std::string outPath = (scratch_.root() / "brevorn.out").string();
   const std::string errPath = (scratch_.root() / "brevorn.err").string();
   posix_spawn_file_actions_t actions;
@@ -454,6 +461,7 @@ bool Game::start(const std::vector<std::string>& extraEnv) {
   // files by changing to its own folder.
   posix_spawn_file_actions_addchdir_np(&actions, scratch_.root().c_str());
   std::vector<std::string> argv = {exe.string()};
+  argv.insert(argv.end(), args_.begin(), args_.end());
   // The extra entries come first: the first of two equal names is the one read.
   std::vector<std::string> env = extraEnv;
   const std::vector<std::string> client = x_.clientEnv();

@@ -104,7 +104,11 @@ class Scratch {
  public:
   // Copies every regular file of `gameDir` (programs, libraries, data) and its
   // sub-folders. Nothing is linked, so the copy stands on its own.
+  // The copy keeps the build folder's portable marker, so the copied game
+  // keeps its files in its own folder.
   explicit Scratch(const std::filesystem::path& gameDir);
+  // An empty scratch folder (for a game installed into it).
+  Scratch();
   ~Scratch();
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
@@ -129,10 +133,16 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Starts <scratch>/game/brevorn with DISPLAY, SDL_AUDIODRIVER=dummy, PATH
-  // and HOME; its output goes to <scratch>/brevorn.out and brevorn.err.
-  // `extraEnv` entries ("NAME=value") are added (SDL variables only).
+  // Starts <scratch>/game/brevorn (or the program set by setProgram) with
+  // DISPLAY, SDL_AUDIODRIVER=dummy, PATH and HOME; its output goes to
+  // <scratch>/brevorn.out and brevorn.err. `extraEnv` entries ("NAME=value")
+  // come first and win over those (SDL variables, or a HOME of the case's).
   bool start(const std::vector<std::string>& extraEnv = {});
+  // Runs `program` with `args` instead of the scratch copy (an installed game).
+  void setProgram(const std::filesystem::path& program, std::vector<std::string> args = {}) {
+    program_ = program;
+    args_ = std::move(args);
+  }
   pid_t pid() const { return pid_; }
   // True while the process has not ended (an ended one is reaped here and its
   // exit code kept for waitForExit).
@@ -171,6 +181,8 @@ class Game {
   bool exited_ = false;  // reaped by running(); the status is kept for waitForExit
   int exitStatus_ = 0;
   unsigned long window_ = 0;
+  std::filesystem::path program_;
+  std::vector<std::string> args_;
 };
 
 }  // namespace e2e

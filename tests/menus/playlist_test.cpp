@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 using namespace bv;
@@ -271,6 +272,24 @@ TEST_F(MapFolder, ARandomPickWithNoMapsIsTheEmptyName) {
   touch("readme.txt");
   EXPECT_EQ(resolveMapEntry(kRandomMapEntry, folder()), "");
   EXPECT_EQ(resolveMapEntry(kRandomMapEntry, (dir / "missing/").string()), "");
+}
+
+// The player's own maps (the user's data folder of an installed game) join
+// the shipped ones: one entry per name, and the random entry picks from both.
+TEST_F(MapFolder, ThePlayersMapsJoinTheShippedOnesOncePerName) {
+  fs::create_directories(dir / "user");
+  for (const char* f : {"arena.map", "duel.map", "user/duel.map", "user/mine.map", "user/Zed.map"}) touch(f);
+  const std::string user = (dir / "user" / "").string();
+  EXPECT_EQ(mapListEntries(folder(), user), (Names{kRandomMapEntry, "arena", "duel", "mine", "Zed"}));
+  host::sys::seedRandom(7);
+  std::map<std::string, int> seen;
+  for (int i = 0; i < 200; ++i) ++seen[resolveMapEntry(kRandomMapEntry, folder(), user)];
+  EXPECT_EQ(seen.size(), 4u);  // arena, duel, mine, Zed: "duel" is one candidate, not two
+  for (const auto& [name, count] : seen) EXPECT_GT(count, 20) << name;
+  // No shipped maps at all: the player's own still play.
+  fs::remove(dir / "arena.map");
+  fs::remove(dir / "duel.map");
+  EXPECT_EQ(mapListEntries(folder(), user), (Names{kRandomMapEntry, "duel", "mine", "Zed"}));
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ inline constexpr Program kPrograms[] = {
     {"true", "coreutils"},      // an opener that succeeds
     {"false", "coreutils"},     // an opener that fails
     {"dpkg-query", "dpkg"},     // which package owns a program (outside_test)
+    {"make", "make"},           // make install / make uninstall of the install case
+    {"desktop-file-validate", "desktop-file-utils"},  // the installed desktop entry
+    {"appstreamcli", "appstream"},                    // the installed AppStream metadata
 };
 
 // True for a name of the list, or a path to a program of the project's own

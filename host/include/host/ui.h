@@ -145,6 +145,10 @@ struct Message {
 // without focus events counts as active); later activation messages follow
 // focus changes. nullptr if a main window exists or SDL fails.
 Hwnd createMainWindow(std::string_view cp1252Title, WindowProc proc, Backend backend);
+// Whether createMainWindow makes the Sdl window desktop-fullscreen (the
+// default) or a 1024 x 768 window, as Alt+Enter would switch it; a display
+// created later takes the window's state over.
+void setStartFullscreen(bool on);
 // The main window, or nullptr.
 Hwnd mainWindow();
 // Size of the desktop (the Null back end answers 1024 x 768).

@@ -32,9 +32,11 @@ struct ConfigOwner {
 std::string defaultAliasFile() {
   const std::string folder = sys::executableFolder();
   if (folder.empty()) return {};
-  // The game keeps it in its folder; tests, tools and fuzz targets are built
-  // in folders beside the game folder and use the game's file.
-  for (const char* rel : {"/fonts/brevorn-fonts.conf", "/../game/fonts/brevorn-fonts.conf"}) {
+  // The game keeps it in its folder (installed: in its data folder); tests,
+  // tools and fuzz targets are built in folders beside the game folder and
+  // use the game's file.
+  for (const char* rel : {"/fonts/brevorn-fonts.conf", "/../share/brevorn/fonts/brevorn-fonts.conf",
+                          "/../game/fonts/brevorn-fonts.conf"}) {
     const std::string path = folder + rel;
     if (sys::fileExists(path)) return path;
   }

@@ -81,6 +81,7 @@ struct State {
   Window* focus = nullptr;
   bool active = false;
   bool altLeft = false, altRight = false;
+  bool startFullscreen = true;  // the window createMainWindow makes
   Point mouse;
   Cursor cursor = Cursor::Arrow;
   SDL_Cursor* sdlCursors[4] = {};
@@ -372,6 +373,10 @@ LResult controlProc(Hwnd window, uint32_t msg, WParam w, LParam l) {
 // ---------------------------------------------------------------------------
 // Main window and queue
 
+void setStartFullscreen(bool on) {
+  S().startFullscreen = on;
+}
+
 Hwnd createMainWindow(std::string_view cp1252Title, WindowProc proc, Backend backend) {
   State& s = S();
   if (s.main || !proc) return nullptr;
@@ -385,8 +390,13 @@ Hwnd createMainWindow(std::string_view cp1252Title, WindowProc proc, Backend bac
       h = dm.h;
     }
     const std::string title = sys::cp1252ToUtf8(cp1252Title);
-    sdlWin = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
+    if (!s.startFullscreen) {
+      w = 1024;
+      h = 768;
+    }
+    sdlWin = SDL_CreateWindow(title.c_str(), s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED,
+                              s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED, w, h,
+                              (s.startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_SHOWN);
     if (!sdlWin) return nullptr;
     setWindowIcon(sdlWin);
     SDL_StopTextInput();

@@ -172,6 +172,11 @@ Display::Display(Backend backend) : impl_(std::make_unique<Impl>()) {
 std::unique_ptr<Display> Display::create(Backend backend) {
   if (backend == Backend::Sdl && !host::detail::initSdl(SDL_INIT_VIDEO)) return nullptr;
   std::unique_ptr<Display> d(new Display(backend));
+  // The display takes over the window's state (it may have been made as a
+  // window, see ui::setStartFullscreen).
+  if (backend == Backend::Sdl)
+    if (auto* win = static_cast<SDL_Window*>(host::detail::mainSdlWindow()))
+      d->impl_->fullscreen = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   gCurrent = d.get();
   return d;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "art.h"
 #include "regions.h"
@@ -194,6 +195,34 @@ bool writePreviewPng(const std::filesystem::path& file, const Image& image, int 
   return ok;
 }
 
+bool writeDesktopIcons(const std::filesystem::path& folder) {
+  for (int size : kDesktopIconSizes) {
+    const std::string n = std::to_string(size);
+    const auto dir = folder / "hicolor" / (n + "x" + n) / "apps";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "sheets: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+      return false;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(s);
+    // The same emblem as the 64-pixel window icon, scaled to the size.
+    drawEmblemBadge(cr, size / 2.0, size / 2.0, (size / 2.0 - size / 64.0) / 92.0, false);
+    cairo_destroy(cr);
+    const auto file = dir / "brevorn.png";
+    const bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    if (!ok) {
+      std::fprintf(stderr, "sheets: cannot write %s\n", file.c_str());
+      return false;
+    }
+  }
+  cairo_debug_reset_static_data();
+  FcFini();
+  return true;
+}
+
 bool generate(const std::filesystem::path& gameDir) {
   const auto gfx = gameDir / "gfx";
   std::error_code ec;
@@ -214,7 +243,7 @@ bool generate(const std::filesystem::path& gameDir) {
       return false;
     }
   }
-  return true;
+  return writeDesktopIcons(gameDir / "icons");
 }
 
 }  // namespace assetgen::sheets

@@ -41,7 +41,15 @@ std::optional<Image> readBmp(const std::filesystem::path& file);
 bool writePreviewPng(const std::filesystem::path& file, const Image& image, int zoom = 1, int x = 0,
                      int y = 0, int w = 0, int h = 0);
 
-// Writes gfx/game32.bmp, gfx/menu32.bmp and gfx/icon.bmp below gameDir.
+// The sizes of the desktop icons (the hicolor theme's usual application sizes).
+inline constexpr int kDesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// Writes the desktop icon, the window icon's emblem drawn anew at each size
+// with smooth edges on a transparent ground, as
+// <folder>/hicolor/<n>x<n>/apps/brevorn.png.
+bool writeDesktopIcons(const std::filesystem::path& folder);
+
+// Writes gfx/game32.bmp, gfx/menu32.bmp and gfx/icon.bmp below gameDir, and
+// the desktop icons below gameDir/icons.
 bool generate(const std::filesystem::path& gameDir);
 
 }  // namespace assetgen::sheets
