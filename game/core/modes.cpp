@@ -96,4 +96,28 @@ int scaleFor(std::int32_t screenWidth, double value) {
   return static_cast<int>(std::floor(value * static_cast<double>(screenWidth) / 1024.0 + 0.5));
 }
 
+int LayoutFrame::size(double value) const {
+  // Same expression as scaleFor, so a width-bound frame rounds exactly alike.
+  return static_cast<int>(
+      std::floor(value * static_cast<double>(scaleNum) / static_cast<double>(scaleDen) + 0.5));
+}
+
+LayoutFrame layoutFor(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t baseWidth,
+                      std::int32_t baseHeight) {
+  LayoutFrame f;
+  if (screenWidth <= 0 || screenHeight <= 0 || baseWidth <= 0 || baseHeight <= 0) return f;
+  // The width binds when width / baseWidth <= height / baseHeight (compared
+  // without division, so equal proportions take the width).
+  if (std::int64_t{screenWidth} * baseHeight <= std::int64_t{screenHeight} * baseWidth) {
+    f.scaleNum = screenWidth;
+    f.scaleDen = baseWidth;
+  } else {
+    f.scaleNum = screenHeight;
+    f.scaleDen = baseHeight;
+  }
+  f.left = (screenWidth - f.size(baseWidth)) / 2;
+  f.top = (screenHeight - f.size(baseHeight)) / 2;
+  return f;
+}
+
 }  // namespace bv

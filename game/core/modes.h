@@ -61,4 +61,22 @@ std::uint32_t makeColor(const PixelFormat& format, int red, int green, int blue)
 // is written for a 1024-pixel-wide screen and passed through this.
 int scaleFor(std::int32_t screenWidth, double value);
 
+// Where a layout written for a base size (1024 x 768 for the screens) stands
+// on a screen of another size: scaled by min(width / baseWidth, height /
+// baseHeight), so that it fits whole, and centred, the margins left to the
+// screen's background. On a screen of the base's proportions the scale is
+// width / baseWidth and the margins are 0, so such a layout is the same as
+// with a width-only scale.
+struct LayoutFrame {
+  std::int32_t scaleNum = 1024, scaleDen = 1024;  // the scale as a fraction
+  std::int32_t left = 0, top = 0;                 // the margins: where layout (0, 0) lands
+  // A layout length scaled, rounded half up.
+  int size(double value) const;
+  // A layout x or y position: the margin plus the scaled value.
+  int x(double value) const { return left + size(value); }
+  int y(double value) const { return top + size(value); }
+};
+LayoutFrame layoutFor(std::int32_t screenWidth, std::int32_t screenHeight, std::int32_t baseWidth = 1024,
+                      std::int32_t baseHeight = 768);
+
 }  // namespace bv

@@ -62,7 +62,8 @@ bool setDisplayMode(int32_t width, int32_t height, int32_t depth) {
   display.screenWidth = chosen.width;
   display.screenHeight = chosen.height;
   display.depth = chosen.depth;
-  display.layoutScale = chosen.width / 1024.0;
+  display.layout = layoutFor(chosen.width, chosen.height);
+  display.layoutScale = static_cast<double>(display.layout.scaleNum) / display.layout.scaleDen;
   if (display.device->setMode({chosen.width, chosen.height, chosen.depth}) != host::kOk)
     return reportInitFailure("Failed to set display mode.");
   display.primary = display.device->primary();
@@ -253,7 +254,24 @@ uint32_t makeColor(int red, int green, int blue) {
 }
 
 int scale(double value) {
-  return scaleFor(display.screenWidth, value);
+  return display.layout.size(value);
+}
+
+int layoutX(double value) {
+  return display.layout.x(value);
+}
+
+int layoutY(double value) {
+  return display.layout.y(value);
+}
+
+Rect layoutRect(double left, double top, double right, double bottom) {
+  return {layoutX(left), layoutY(top), layoutX(right), layoutY(bottom)};
+}
+
+Rect layoutPlaced(double x, double y, double width, double height) {
+  const int left = layoutX(x), top = layoutY(y);
+  return {left, top, left + scale(width), top + scale(height)};
 }
 
 void drawLoadingText(host::text::Font& font) {

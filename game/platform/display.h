@@ -33,7 +33,8 @@ struct DisplayState {
   std::vector<DisplayMode> modes;        // 16- and 32-bit modes, sorted ascending
   DisplayMode currentMode;
   std::int32_t screenWidth = 0, screenHeight = 0, depth = 0;
-  double layoutScale = 1.0;          // screen width / 1024
+  double layoutScale = 1.0;          // the screens' layout scale (layout.scaleNum / scaleDen)
+  LayoutFrame layout;                // the screens' 1024 x 768 layout on this mode: scale and margins
   PixelFormat format;                // masks and channel shifts of the pages
   bool pageTracking = false;         // set once the back page is a real page of a flip chain
   int pageIndex = 0;                 // which page is the back buffer; toggled by every flip
@@ -111,9 +112,20 @@ void setColorKey(Surface* surface, int red, int green, int blue);
 
 // Pixel value of a colour in the current page format.
 std::uint32_t makeColor(int red, int green, int blue);
-// A layout value written for a 1024-pixel-wide screen, scaled to the current
-// width and rounded half up.
+// The screens' layout is written for 1024 x 768. On the current mode it is
+// scaled by min(width / 1024, height / 768) and centred (display.layout), so
+// a 4:3 mode scales by its width with no margins and a wider or taller mode
+// shows the whole layout with the screen's background in the margins.
+// A layout length (a width, a height, a font size, a gap) scaled, rounded
+// half up.
 int scale(double value);
+// A layout x / y position: the margin plus the scaled value.
+int layoutX(double value);
+int layoutY(double value);
+// A rectangle of layout positions.
+Rect layoutRect(double left, double top, double right, double bottom);
+// A rectangle w x h (layout lengths) with its top-left at layout position (x, y).
+Rect layoutPlaced(double x, double y, double width, double height);
 
 // Blanks both pages and draws "Loading..." centred on each, so it shows
 // whichever page is visible (start-up).

@@ -205,6 +205,54 @@ void GameControl::Retile() {
   if (world) world->SetSurfaceAll(display.tileSource);
 }
 
+void GameControl::SetFrameColours() {
+  for (auto& v : views)
+    if (v) {
+      v->frameDark = uiColorDark;
+      v->frameLight = uiColorLight;
+    }
+}
+
+void GameControl::RebuildForMode() {
+  if (world && world->Sheet() != display.tileSource) Retile();
+  LayoutViews();
+  SetFrameColours();
+  // The gaps between the views (the divider), the border and whatever the
+  // menus left around the panels are drawn by nobody else: both pages start
+  // black, and the full redraw of each page draws the round over it.
+  if (display.back) host::video::fill(display.back, nullptr, 0);
+  if (display.primary) host::video::fill(display.primary, nullptr, 0);
+}
+
+void GameControl::DrawFrozenPicture(Surface* target) {
+  if (!target || !world || !viewsCreated) return;
+  // The round is drawn at the size it runs at: the game mode as the display
+  // list resolves it (the target's size when none fits).
+  DisplayMode mode{target->width(), target->height(), display.depth};
+  DisplayMode chosen;
+  if (chooseMode(display.modes, settings.gameMode(), chosen))
+    mode = {chosen.width, chosen.height, display.depth};
+  if (!frozen_ || frozen_->width() != mode.width || frozen_->height() != mode.height ||
+      frozen_->depth() != target->depth())
+    frozen_ = std::make_unique<Surface>(mode.width, mode.height, target->depth());
+  host::video::fill(frozen_.get(), nullptr, 0);
+  DrawTarget& t = drawTarget();
+  const DrawTarget saved = t;
+  t = DrawTarget{};
+  t.surface = frozen_.get();
+  t.page = drawPage();
+  if (world->Sheet() != display.tileSource) Retile();
+  LayoutViews();
+  SetFrameColours();
+  Redraw();
+  t = saved;
+  host::video::blt(target, nullptr, frozen_.get(), nullptr, 0);
+  // Back on the display, the next frame of the round redraws everything.
+  world->RequestFullRedraw(0);
+  world->RequestFullRedraw(1);
+  timeBarFull[0] = timeBarFull[1] = true;
+}
+
 // ---- entering ---------------------------------------------------------------------------
 
 void GameControl::Enter() {
@@ -216,7 +264,6 @@ void GameControl::Enter() {
       if (display.depth != depthBefore) Retile();
       if (display.back) host::video::fill(display.back, nullptr, 0);
       if (display.primary) host::video::fill(display.primary, nullptr, 0);
-      if (viewsCreated) LayoutViews();
     }
   }
   uiColorDark = makeColor(81, 15, 0);
@@ -224,6 +271,7 @@ void GameControl::Enter() {
   BaseControl::Enter();
   if (!world) return;
   if (viewsCreated) {
+    RebuildForMode();
     world->RequestFullRedraw(0);
     world->RequestFullRedraw(1);
     timeBarFull[0] = timeBarFull[1] = true;
@@ -261,10 +309,7 @@ void GameControl::Enter() {
     v(1)->SetNeighbours(v(3), v(0), v(2), true, true);
     v(3)->SetNeighbours(v(1), v(2), v(0), true, true);
   }
-  for (int i = 0; i < n; ++i) {
-    v(i)->frameDark = uiColorDark;
-    v(i)->frameLight = uiColorLight;
-  }
+  SetFrameColours();
   viewsCreated = true;
   startTick = world->Ticks();
   startFrame = world->frameNo;
@@ -486,7 +531,7 @@ host::ui::LResult GameControl::HandleMessage(host::ui::Hwnd window, std::uint32_
 void LinkMenuWithGame(MenuControl& menu, GameControl& game) {
   MenuControl::GameLink& link = menu.link;
   link.gameInProgress = [&game] { return game.viewsCreated && game.world != nullptr; };
-  link.drawGamePicture = [&game] { game.Redraw(); };
+  link.drawGamePicture = [&game] { game.DrawFrozenPicture(display.back); };
   link.retileGame = [&game] { game.Retile(); };
   link.endGame = [&game] { game.Leave(); };
   link.resumeGame = [&game] {

@@ -49,6 +49,10 @@ class GameControl : public BaseControl {
   // The game display mode changed depth while a round exists: every object
   // takes the reloaded sheet.
   void Retile();
+  // Draws the frozen round over the whole of `target` (the menu's back page):
+  // the round is drawn at the size of the game mode on a surface of its own
+  // and stretched over the target, whatever the game and menu modes are.
+  void DrawFrozenPicture(Surface* target);
 
   // The player of number k (0-3) in the world, or null.
   GOPlayer* Player(int k) const;
@@ -82,6 +86,14 @@ class GameControl : public BaseControl {
   void AddRoundEvents();
   void EndRound(int winner);
   Surface* Target() const;
+  // The frame colours of the views in the current page format.
+  void SetFrameColours();
+  // The mode may have changed while the round was frozen (options, the
+  // menu's or the pre-game screen's own mode): sheet, layout, colours and
+  // both pages are made anew for the current one.
+  void RebuildForMode();
+  // The surface the frozen round is drawn on for the menu (kept between pauses).
+  std::unique_ptr<Surface> frozen_;
   std::int32_t ScreenW() const;
   std::int32_t ScreenH() const;
 };

@@ -43,14 +43,14 @@ KeySetControl::KeySetControl() : BaseControl(1) {}
 
 Rect KeySetControl::slotRect(int slot) {
   const int set = slot / kKeySlots, action = slot % kKeySlots;
-  const int left = scale(kColumnLeft + kColumnStep * set), top = scale(kRowTop + kRowStep * action);
+  const int left = layoutX(kColumnLeft + kColumnStep * set), top = layoutY(kRowTop + kRowStep * action);
   return {left, top, left + scale(kSlotWidth), top + scale(kSlotHeight)};
 }
 
 void KeySetControl::Enter() {
   BaseControl::Enter();
   font = std::make_unique<host::text::Font>(host::text::FontSpec{"paddington", scale(23), scale(10), 400});
-  const int left = scale(512 - 76), top = scale(696);
+  const int left = layoutX(512 - 76), top = layoutY(696);
   auto back = std::make_unique<OButton>(left, top, left + scale(153), top + scale(52), 0, ui::mainWindow(),
                                         kBackNormal, kBackPressed, display.menuBitmap.get(), true);
   back->backgroundSurface = display.menuBitmap.get();
@@ -81,20 +81,19 @@ void KeySetControl::Redraw() {
   Surface* back = display.back;
   Surface* menu = display.menuBitmap.get();
   tile(backgroundTile, menu, back, nullptr, false);
-  const int titleLeft = scale(512) - scale(kTitle.width() / 2.0);
-  const Rect title{titleLeft, scale(15), titleLeft + scale(kTitle.width()),
-                   scale(15) + scale(kTitle.height())};
+  const int titleLeft = layoutX(512) - scale(kTitle.width() / 2.0);
+  const Rect title{titleLeft, layoutY(15), titleLeft + scale(kTitle.width()),
+                   layoutY(15) + scale(kTitle.height())};
   blt(&title, menu, back, &kTitle, host::video::kBltSrcColorKey | host::video::kBltWait);
   if (lock(back) == host::kOk) {
     bevel({3, 3, display.screenWidth - 3, display.screenHeight - 3}, true, 3, uiColorDark, uiColorLight, 40);
-    for (int y : {80, 668})
-      bevel({scale(50), scale(y), scale(974), scale(y)}, false, 2, uiColorDark, uiColorLight, 40);
+    for (int y : {80, 668}) bevel(layoutRect(50, y, 974, y), false, 2, uiColorDark, uiColorLight, 40);
     unlock();
   }
   for (int set = 0; set < kKeySetCount; ++set) {
     const Rect& h = kHeadings[set];
-    const int cx = scale(kColumnLeft + kColumnStep * set + kSlotWidth / 2.0);
-    const int bottom = scale(kRowTop) - scale(26);
+    const int cx = layoutX(kColumnLeft + kColumnStep * set + kSlotWidth / 2.0);
+    const int bottom = layoutY(kRowTop) - scale(26);
     const Rect heading{cx - scale(h.width() / 2.0), bottom - scale(h.height()),
                        cx - scale(h.width() / 2.0) + scale(h.width()), bottom};
     blt(&heading, menu, back, &h, host::video::kBltSrcColorKey | host::video::kBltWait);

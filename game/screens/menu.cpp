@@ -37,17 +37,21 @@ constexpr std::uint32_t kIdleChannelDelayMs = 1500;
 
 }  // namespace
 
-Rect menuButtonRect(int32_t screenWidth, int slot, int count) {
+Rect menuButtonRect(const LayoutFrame& frame, int slot, int count) {
   const double offsetDegrees = count == 4 ? 0.0 : 90.0;
   const double angle = (static_cast<double>(slot) / count + offsetDegrees / 360.0) * 2.0 * kPi;
-  const int cx = scaleFor(screenWidth, 512 - std::trunc(std::cos(angle) * -332.5));
-  const int cy = scaleFor(screenWidth, 384 - std::trunc(std::sin(angle) * 250));
+  const int cx = frame.x(512 - std::trunc(std::cos(angle) * -332.5));
+  const int cy = frame.y(384 - std::trunc(std::sin(angle) * 250));
   Rect r;
-  r.left = cx - scaleFor(screenWidth, kImageWidth / 2.0);
-  r.top = cy - scaleFor(screenWidth, kImageHeight / 2.0);
-  r.right = r.left + scaleFor(screenWidth, kImageWidth);
-  r.bottom = r.top + scaleFor(screenWidth, kImageHeight);
+  r.left = cx - frame.size(kImageWidth / 2.0);
+  r.top = cy - frame.size(kImageHeight / 2.0);
+  r.right = r.left + frame.size(kImageWidth);
+  r.bottom = r.top + frame.size(kImageHeight);
   return r;
+}
+
+Rect menuButtonRect(int32_t screenWidth, int slot, int count) {
+  return menuButtonRect(layoutFor(screenWidth, screenWidth / 4 * 3), slot, count);
 }
 
 MenuControl::MenuControl() : BaseControl(5), openDocument(host::sys::openDocument) {
@@ -80,7 +84,7 @@ void MenuControl::openHelp() {
 
 void MenuControl::createButton(int id, int count, bool withBackground) {
   const MenuButtonImages& images = kMenuButtons[id];
-  const Rect r = menuButtonRect(display.screenWidth, images.slot, count);
+  const Rect r = menuButtonRect(display.layout, images.slot, count);
   auto button = std::make_unique<OButton>(r.left, r.top, r.right, r.bottom, id, ui::mainWindow(),
                                           images.normal, images.pressed, display.gameBitmap.get(), true);
   if (withBackground) {
@@ -134,15 +138,15 @@ void MenuControl::Redraw() {
       unlock();
     }
   }
-  const Rect emblem{scale(332), scale(254), scale(332) + scale(360), scale(254) + scale(260)};
+  const Rect emblem = layoutPlaced(332, 254, 360, 260);
   blt(&emblem, display.gameBitmap.get(), back, &kMenuEmblem,
       host::video::kBltSrcColorKey | host::video::kBltWait);
   if (game) return;
-  const Rect credits{scale(1014) - scale(308), scale(758) - scale(24), scale(1014), scale(758)};
+  const Rect credits{layoutX(1014) - scale(308), layoutY(758) - scale(24), layoutX(1014), layoutY(758)};
   blt(&credits, display.menuBitmap.get(), back, &kMenuCredits,
       host::video::kBltSrcColorKey | host::video::kBltWait);
   if (settings.fontSmall) {
-    const Rect versionRect{scale(15), scale(758) - scale(20), scale(15) + scale(200), scale(758)};
+    const Rect versionRect{layoutX(15), layoutY(758) - scale(20), layoutX(15) + scale(200), layoutY(758)};
     drawShadowText("Version 1.0", versionRect, *settings.fontSmall, {255, 200, 80}, 1, 1,
                    host::text::kAlignLeft | host::text::kAlignVCenter | host::text::kSingleLine, back);
   }

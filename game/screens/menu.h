@@ -4,13 +4,13 @@
 // it shows a Play button that resumes the game after a one-second countdown.
 #pragma once
 
+#include <host/sys.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <host/sys.h>
 
 #include "screens/control.h"
 
@@ -25,9 +25,11 @@ enum MenuCommand : int {
   MenuHelp = 4,
 };
 
-// The rectangle of button slot `slot` of `count` on the ellipse, for a screen
-// `screenWidth` pixels wide. Slot 0 is on the right with four buttons and at
+// The rectangle of button slot `slot` of `count` on the ellipse, in the
+// layout frame of the screen. Slot 0 is on the right with four buttons and at
 // the top with five; the others follow counter-clockwise.
+Rect menuButtonRect(const LayoutFrame& frame, int slot, int count);
+// The same on a 4:3 screen `screenWidth` pixels wide.
 Rect menuButtonRect(std::int32_t screenWidth, int slot, int count);
 
 // The picture rectangles of the buttons in the game bitmap, by id.

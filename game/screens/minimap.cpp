@@ -73,7 +73,7 @@ void MiniMapControl::Enter() {
   Surface* menu = display.menuBitmap.get();
   auto button = [&](int id, const Rect& normal, const Rect& pressed) {
     const int x = id == MiniMapStart ? 559 : 312;
-    const Rect r{scale(x), scale(696), scale(x) + scale(153), scale(696) + scale(52)};
+    const Rect r = layoutPlaced(x, 696, 153, 52);
     auto b =
         std::make_unique<OButton>(r.left, r.top, r.right, r.bottom, id, parent, normal, pressed, menu, true);
     b->backgroundSurface = menu;
@@ -140,7 +140,7 @@ void MiniMapControl::Redraw() {
   tile(backgroundTile, display.menuBitmap.get(), back, nullptr, false);
   World* world = game()->world.get();
   const std::int32_t W = display.screenWidth, H = display.screenHeight;
-  const Rect title{150, scale(20), scale(1024) - 150, scale(44)};
+  const Rect title{layoutX(0) + 150, layoutY(20), layoutX(1024) - 150, layoutY(44)};
   const std::uint32_t centred =
       host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine;
   if (titleFont)
@@ -151,14 +151,13 @@ void MiniMapControl::Redraw() {
     drawShadowText(infoLine(world->mapAuthor, world->timeLeft), info, *infoFont, {220, 160, 60}, 1, 1,
                    centred, back);
 
-  pictureRect = world ? world->DrawPreview(scale(100), scale(100), scale(924), scale(648), back)
-                      : Rect{scale(100), scale(100), scale(100), scale(100)};
+  pictureRect = world ? world->DrawPreview(layoutX(100), layoutY(100), layoutX(924), layoutY(648), back)
+                      : layoutRect(100, 100, 100, 100);
   const Rect R = pictureRect;
   if (lock(back) != host::kOk) return;
   bevel(R, false, 3, uiColorDark, uiColorLight, 40);
   bevel({3, 3, W - 3, H - 3}, true, 3, uiColorDark, uiColorLight, 40);
-  for (int y : {80, 668})
-    bevel({scale(50), scale(y), scale(974), scale(y)}, false, 2, uiColorDark, uiColorLight, 40);
+  for (int y : {80, 668}) bevel(layoutRect(50, y, 974, y), false, 2, uiColorDark, uiColorLight, 40);
   if (world) {
     const std::uint32_t white = makeColor(255, 255, 255);
     for (int i = 0; i < kPlayerCount; ++i) {

@@ -122,7 +122,7 @@ void OptionsControl::Enter() {
   backgroundTile = {0, 600, 756, 1112};
   for (int i = 0; i < 4; ++i) {
     const PanelSpec& p = kPanels[i];
-    panels[i] = {scale(p.left), scale(p.top), scale(p.left) + scale(p.width), scale(p.top) + scale(p.height)};
+    panels[i] = layoutPlaced(p.left, p.top, p.width, p.height);
   }
   nameFont =
       std::make_unique<host::text::Font>(host::text::FontSpec{"paddington", scale(20), scale(10), 400});
@@ -216,7 +216,7 @@ void OptionsControl::createControls() {
             settings.vehicleSpeedChecked(), 2);
 
   auto button = [&](int id, int x, int y, const Rect& normal, const Rect& pressed) {
-    const Rect r = sized(scale(x), scale(y), 153, 52);
+    const Rect r = layoutPlaced(x, y, 153, 52);
     auto b =
         std::make_unique<OButton>(r.left, r.top, r.right, r.bottom, id, parent, normal, pressed, menu, true);
     b->backgroundSurface = menu;
@@ -281,8 +281,8 @@ void OptionsControl::Redraw() {
   Surface* back = display.back;
   Surface* menu = display.menuBitmap.get();
   tile(backgroundTile, menu, back, nullptr, false);
-  const Rect title{scale(512) - scale(78), scale(15), scale(512) - scale(78) + scale(157),
-                   scale(15) + scale(50)};
+  const Rect title{layoutX(512) - scale(78), layoutY(15), layoutX(512) - scale(78) + scale(157),
+                   layoutY(15) + scale(50)};
   blt(&title, menu, back, &kTitle, host::video::kBltSrcColorKey | host::video::kBltWait);
   if (lock(back) == host::kOk) {
     for (int i = 0; i < 4; ++i)
@@ -296,8 +296,7 @@ void OptionsControl::Redraw() {
   }
   if (lock(back) != host::kOk) return;
   bevel({3, 3, display.screenWidth - 3, display.screenHeight - 3}, true, 3, uiColorDark, uiColorLight, 40);
-  for (int y : {80, 668})
-    bevel({scale(50), scale(y), scale(974), scale(y)}, false, 2, uiColorDark, uiColorLight, 40);
+  for (int y : {80, 668}) bevel(layoutRect(50, y, 974, y), false, 2, uiColorDark, uiColorLight, 40);
   auto fieldOf = [&](int id) {
     Rect r = child(id)->rectangle;
     r.bottom = std::min(r.bottom, r.top + scale(20));

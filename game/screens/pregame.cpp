@@ -40,13 +40,13 @@ constexpr int kPlayListLeft = 50, kPlayListTop = 348, kPlayListRight = 550;
 constexpr int kHeadingGap = 40;
 constexpr int kHintY = 635;
 
-// A rectangle of the 1024-wide layout, scaled.
+// A rectangle of the 1024 x 768 layout on the screen.
 Rect scaled(int left, int top, int right, int bottom) {
-  return {scale(left), scale(top), scale(right), scale(bottom)};
+  return layoutRect(left, top, right, bottom);
 }
 // A picture of size w x h with its top-left at (x, y) of the layout.
 Rect placed(double x, double y, int w, int h) {
-  return {scale(x), scale(y), scale(x) + scale(w), scale(y) + scale(h)};
+  return layoutPlaced(x, y, w, h);
 }
 // A picture centred on x with its top at y.
 Rect centredAt(double x, double y, const Rect& picture) {
@@ -251,8 +251,7 @@ void PreGameControl::Redraw() {
   if (lock(back) != host::kOk) return;
   for (int id : {PreMapList, PrePlayList})
     if (OComCtrl* c = child(id)) bevel(c->rectangle, false, 3, uiColorDark, uiColorLight, 40);
-  for (int y : {80, 668})
-    bevel({scale(50), scale(y), scale(974), scale(y)}, false, 2, uiColorDark, uiColorLight, 40);
+  for (int y : {80, 668}) bevel(layoutRect(50, y, 974, y), false, 2, uiColorDark, uiColorLight, 40);
   bevel({3, 3, display.screenWidth - 3, display.screenHeight - 3}, true, 3, uiColorDark, uiColorLight, 40);
   unlock();
 }
@@ -287,8 +286,9 @@ void PreGameControl::drawScoreTable(Surface* back) {
                            back);
     if (lock(back) == host::kOk) {
       const int lineStart = nameRect.left + extent.cx + scale(10);
-      if (lineStart < scale(440))
-        bevel({lineStart, scale(y + 15), scale(440), scale(y + 15)}, false, 1, uiColorDark, uiColorLight, 40);
+      if (lineStart < layoutX(440))
+        bevel({lineStart, layoutY(y + 15), layoutX(440), layoutY(y + 15)}, false, 1, uiColorDark,
+              uiColorLight, 40);
       unlock();
     }
     const double markLeft = 510 + (p % 2 == 1 ? step / 3.0 : 0.0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace bv;
 
 namespace {
@@ -100,6 +102,53 @@ TEST(Scale, RoundsHalfUpAtTheScreenWidth) {
   EXPECT_EQ(scaleFor(1280, 2), 3);      // 2.5 rounds up
   EXPECT_EQ(scaleFor(1920, 130), 244);  // 243.75
   EXPECT_EQ(scaleFor(800, 65.0), 51);   // 50.78
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Layout, FitsCentredInEveryModeAndKeepsTheWidthScaleOn4To3) {
+  struct Case {
+    std::int32_t width, height;
+    std::int32_t left, top;     // margins
+    int laidWidth, laidHeight;  // the 1024 x 768 layout on the screen
+  };
+  const Case cases[] = {
+      {640, 480, 0, 0, 640, 480},       {800, 600, 0, 0, 800, 600},   {1024, 768, 0, 0, 1024, 768},
+      {1152, 864, 0, 0, 1152, 864},     {1280, 960, 0, 0, 1280, 960}, {1600, 1200, 0, 0, 1600, 1200},
+      {1280, 1024, 0, 32, 1280, 960},  // 5:4: bound by the width, centred vertically
+      {1280, 720, 160, 0, 960, 720},   // 16:9: bound by the height (0.9375), centred across
+      {1920, 1080, 240, 0, 1440, 1080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const LayoutFrame f = layoutFor(c.width, c.height);
+    EXPECT_EQ(f.left, c.left);
+    EXPECT_EQ(f.top, c.top);
+    EXPECT_EQ(f.size(1024), c.laidWidth);
+    EXPECT_EQ(f.size(768), c.laidHeight);
+    EXPECT_EQ(f.x(1024) + f.left, c.width);
+    EXPECT_EQ(f.y(768) + f.top, c.height);
+    // Where the width binds, every value rounds as the width-only scale does.
+    if (c.laidWidth == c.width) {
+      for (double v : {0.0, 1.0, 2.0, 4.0, 8.0, 65.0, 100.0, 130.0, 332.5, 1014.0})
+        EXPECT_EQ(f.size(v), scaleFor(c.width, v)) << v;
+    }
+  }
+  // Every mode of the list is covered by the table.
+  for (const DisplayMode& m : standardModeList()) {
+    bool listed = false;
+    for (const Case& c : cases) listed |= c.width == m.width && c.height == m.height;
+    EXPECT_TRUE(listed) << m.width << "x" << m.height;
+  }
+  // Another base (the layout of a part of the screen) and a degenerate screen.
+  const LayoutFrame half = layoutFor(1280, 720, 512, 384);
+  EXPECT_EQ(half.size(512), 960);
+  EXPECT_EQ(half.left, 160);
+  const LayoutFrame none = layoutFor(0, 0);
+  EXPECT_EQ(none.size(100), 100);
+  EXPECT_EQ(none.left, 0);
 }
 
 }  // namespace
