@@ -116,14 +116,16 @@ struct Mode {
 
 class ModesRun : public e2e::GameCase {
  protected:
-  // Taps Print Screen until the game saves its visible page and `shown`
-  // accepts it; the file is moved into the case's shots folder as `keepAs`.
+  // Taps Print Screen (after `first`, when given) until the game saves its
+  // visible page and `shown` accepts it; the file is moved into the case's
+  // shots folder as `keepAs`.
   e2e::Image pageUntil(e2e::Game& g, const std::function<bool(const e2e::Image&)>& shown,
-                       const std::string& keepAs, e2e::Millis limit = 20s) {
+                       const std::string& keepAs, e2e::Millis limit = 20s, const std::string& first = "") {
     const fs::path shot = g.dir() / "snapshot1.bmp";
     const auto deadline = std::chrono::steady_clock::now() + limit;
     e2e::Image last;
     while (std::chrono::steady_clock::now() < deadline) {
+      if (!first.empty() && !g.key(first)) break;
       if (!g.key("Print")) break;
       if (!e2e::waitForFile(shot, 700ms, [](const fs::path& p) { return e2e::readBmp(p).valid(); })) continue;
       last = e2e::readBmp(shot);
@@ -224,5 +226,91 @@ TEST_F(ModesRun, EveryMenuButtonIsShownWholeAndWorksInEveryKindOfMode) {
     int exitCode = -1;
     ASSERT_TRUE(g.waitForExit(20s, exitCode)) << g.stderrText();
     EXPECT_EQ(exitCode, 0);
+  }
+}
+
+TEST_F(ModesRun, APausedRoundFillsTheMenuPageAndResumesWithNoMenuPixelsLeft) {
+  gameSheet = e2e::readBmp(scratch.gameDir() / "gfx/game32.bmp");
+  menuSheet = e2e::readBmp(scratch.gameDir() / "gfx/menu32.bmp");
+  ASSERT_TRUE(gameSheet.valid() && menuSheet.valid());
+  struct Pair {
+    Mode game, menu;
+  };
+  for (const Pair& pair : {Pair{{1280, 720}, {1024, 768}}, Pair{{1024, 768}, {1024, 768}}}) {
+    const Mode &gm = pair.game, &mm = pair.menu;
+    const std::string name = std::to_string(gm.width) + "x" + std::to_string(gm.height) + "_under_" +
+                             std::to_string(mm.width) + "x" + std::to_string(mm.height);
+    SCOPED_TRACE(name);
+    {
+      bv::Settings s;
+      s.gameWidth = gm.width;
+      s.gameHeight = gm.height;
+      s.menuWidth = mm.width;
+      s.menuHeight = mm.height;
+      s.menuDepth = s.gameDepth = 16;
+      s.musicInMenus = 0;
+      s.selectedMaps = {"duel"};
+      s.viewOptions[0] = 0;  // two views side by side all the time, never merged
+      ASSERT_TRUE(s.save((scratch.gameDir() / "bvdata.dat").c_str()));
+    }
+    e2e::Game g(x, scratch);
+    ASSERT_TRUE(g.start());
+    ASSERT_NE(g.waitForWindow(), 0u) << g.stderrText();
+    // Return through the menu, the pre-game screen and the preview (all in
+    // the 1024 x 768 menu mode, so the X screen is the page).
+    auto next = [&](const std::function<bool(const e2e::Image&)>& shown) {
+      return e2e::waitUntil(
+          [&] {
+            g.key("Return");
+            return g.waitForPicture(1500ms, shown).valid();
+          },
+          30s, 100ms);
+    };
+    ASSERT_TRUE(next([&](const e2e::Image& i) { return e2e::preGameShown(i, menuSheet); }));
+    ASSERT_TRUE(next([&](const e2e::Image& i) { return e2e::previewShown(i, menuSheet); }));
+    // The round at its own mode: the time bar's white along the bottom.
+    const int W = gm.width, H = gm.height;
+    auto timeBar = [](const e2e::Image& p, int y) {
+      return e2e::near(p.at(p.width / 10, y), {250, 250, 250}, 12);
+    };
+    e2e::Image page = pageUntil(
+        g,
+        [&](const e2e::Image& p) { return p.valid() && p.width == W && p.height == H && timeBar(p, H - 5); },
+        "round_" + name, 40s, "Return");
+    ASSERT_TRUE(page.valid() && page.width == W);
+
+    // Paused: the menu page holds the whole round stretched over it, player
+    // 2's colour square (blue, on his panel at the round's (W/2 + 13, H - 47))
+    // and the time bar at their scaled places, the emblem over it.
+    ASSERT_TRUE(g.key("Escape"));
+    const int sqX = (W / 2 + 13) * mm.width / W, sqY = (H - 47) * mm.height / H;
+    page = pageUntil(
+        g,
+        [&](const e2e::Image& p) {
+          return p.valid() && p.width == mm.width && p.height == mm.height &&
+                 e2e::near(p.at(sqX, sqY), {0, 0, 248}) && timeBar(p, (H - 5) * mm.height / H) &&
+                 shownShare(p, gameSheet, kMenu[0], frameFor(mm.width, mm.height)) > 0.9;
+        },
+        "paused_" + name);
+    ASSERT_TRUE(page.valid() && page.width == mm.width);
+
+    // Play (the top one of five buttons), a second's countdown, the round
+    // again: the gap between the two views' frames is black, as the round
+    // drew it, with nothing of the menu's emblem or buttons left in it.
+    ASSERT_TRUE(clickLayout(g, mm, 512, 134));
+    auto dividerBlack = [&](const e2e::Image& p) {
+      for (int y = 0; y < H - 60; ++y)
+        for (int dx : {-1, 0})
+          if (!(p.at(W / 2 + dx, y) == e2e::Rgb{0, 0, 0})) return false;
+      return true;
+    };
+    page = pageUntil(
+        g,
+        [&](const e2e::Image& p) {
+          return p.valid() && p.width == W && p.height == H && timeBar(p, H - 5) && dividerBlack(p);
+        },
+        "resumed_" + name);
+    ASSERT_TRUE(page.valid() && page.width == W);
+    g.kill();
   }
 }
