@@ -26,7 +26,8 @@ constexpr int kColumnLeft = 340, kColumnStep = 192, kRowTop = 158, kRowStep = 70
 constexpr int kSlotWidth = 141, kSlotHeight = 45;
 constexpr int kNameTextureY = 1142, kWaitTextureY = 1166;
 // What a gamepad does, under the key sets (pads are not configurable).
-constexpr const char* kPadLine = "Gamepad:  stick or d-pad drive    A / RB fire    X / LB turret    B / Y weapon";
+constexpr const char* kPadLine =
+    "Gamepad:  stick or d-pad drive    A / RB fire    X / LB turret    B / Y weapon";
 constexpr Rect kPadLineRect{50, 628, 974, 664};
 constexpr std::uint32_t kCentred =
     host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine;
@@ -117,8 +118,8 @@ void KeySetControl::Redraw() {
     }
   }
   if (font) {
-    const Rect line{scale(kPadLineRect.left), scale(kPadLineRect.top), scale(kPadLineRect.right),
-                    scale(kPadLineRect.bottom)};
+    const Rect line =
+        layoutRect(kPadLineRect.left, kPadLineRect.top, kPadLineRect.right, kPadLineRect.bottom);
     drawShadowTexturedText(kPadLine, line, menu, 0, kNameTextureY, *font, 2, 2, kCentred, back);
   }
 }
