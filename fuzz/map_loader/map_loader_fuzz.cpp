@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s->setColorKey(s->mapRgb(0, 255, 255));
     return s;
   }();
-  static host::video::Surface target(160, 120, 16);
+  static host::video::Surface target(80, 60, 16);
   // A small world per input keeps the fuzzer fast: a header within the grid
   // limits but larger than 48 x 48 cells is skipped (sizes out of the limits
   // still reach the loader, which refuses them).

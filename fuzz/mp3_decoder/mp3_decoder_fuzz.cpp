@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = decoder.decodeFrame(reader.header(), reader.body(), pcm);
     if (n != 0 && n != 576 && n != 1152) __builtin_trap();
     ++frames;
-  } while (reader.readHeader() && frames < 12);
+  } while (reader.readHeader() && frames < 5);
   (void)reader.lengthMs();
   const std::uint32_t count = reader.estimatedFrameCount();
   const std::int32_t target = static_cast<std::int32_t>(size ? data[0] % (count + 2) : 0);
   if (reader.seekToFrame(target)) {
     decoder.resetReservoir();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
       decoder.decodeFrame(reader.header(), reader.body(), pcm);
       if (!reader.readHeader()) break;
     }

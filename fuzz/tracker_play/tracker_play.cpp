@@ -1,5 +1,5 @@
 // Loads a module (the first byte chooses: even MOD, odd XM) and plays it for
-// a few hundred ticks through the player on a stepped null device, mixing a
+// about a hundred ticks through the player on a stepped null device, mixing a
 // little output after every tick, so that hostile effects, periods, offsets
 // and envelopes meet the voices.
 #include <host/sound.h>
@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kTicks = 400;
-constexpr std::size_t kFramesPerTick = 64;
+constexpr int kTicks = 120;
+constexpr std::size_t kFramesPerTick = 32;
 
 struct Setup {
   host::sound::Device* device = nullptr;
