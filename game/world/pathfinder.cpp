@@ -22,7 +22,11 @@ PathFinder::PathFinder(const std::vector<std::int32_t>& cost, std::int32_t width
     : cost_(cost), width_(width) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   nodes_.resize(n);
-  buckets_.resize(kBuckets);
+}
+
+std::vector<std::vector<std::int32_t>>& PathFinder::OpenRing() {
+  thread_local std::vector<std::vector<std::int32_t>> ring(kBuckets);
+  return ring;
 }
 
 bool PathFinder::LineOfSight(std::int32_t a, std::int32_t b) const {
@@ -71,7 +75,8 @@ std::optional<std::vector<PathPoint>> PathFinder::Find(std::int32_t fromX, std::
     search_ = 1;
   }
   const std::uint32_t search = search_;
-  for (auto& bucket : buckets_) bucket.clear();
+  std::vector<std::vector<std::int32_t>>& buckets = OpenRing();
+  for (auto& bucket : buckets) bucket.clear();
   std::uint32_t lowest = 0;  // priority of the lowest non-empty bucket (or below)
   std::size_t open = 0;
   std::int32_t offset[8];
@@ -82,13 +87,13 @@ std::optional<std::vector<PathPoint>> PathFinder::Find(std::int32_t fromX, std::
   };
   auto push = [&](std::uint32_t priority, std::int32_t cell) {
     if (priority < lowest) priority = lowest;
-    buckets_[priority & (kBuckets - 1)].push_back(cell);
+    buckets[priority & (kBuckets - 1)].push_back(cell);
     ++open;
   };
   // Moves `lowest` to the first non-empty bucket; false when nothing is open.
   auto settle = [&] {
     if (open == 0) return false;
-    while (buckets_[lowest & (kBuckets - 1)].empty()) ++lowest;
+    while (buckets[lowest & (kBuckets - 1)].empty()) ++lowest;
     return true;
   };
   touch(start);
@@ -98,8 +103,8 @@ std::optional<std::vector<PathPoint>> PathFinder::Find(std::int32_t fromX, std::
   // The border is impassable, so the neighbours of any cell that is ever
   // expanded lie inside the array.
   const std::int32_t* cost = cost_.data();
-  while (settle() && buckets_[lowest & (kBuckets - 1)].back() != goal) {
-    auto& bucket = buckets_[lowest & (kBuckets - 1)];
+  while (settle() && buckets[lowest & (kBuckets - 1)].back() != goal) {
+    auto& bucket = buckets[lowest & (kBuckets - 1)];
     const std::int32_t cell = bucket.back();
     bucket.pop_back();
     --open;

@@ -43,9 +43,11 @@ class PathFinder {
   // The open list: a ring of buckets, one per priority value (priorities are
   // whole numbers and a push lies at most one step cost plus one estimate
   // change above the lowest open one). A push below the lowest goes into the
-  // lowest bucket.
+  // lowest bucket. The ring is scratch memory of one search, so every path
+  // finder of a thread shares one (a world made per map or per preview does
+  // not allocate a ring of its own).
   static constexpr std::uint32_t kBuckets = 32768;
-  std::vector<std::vector<std::int32_t>> buckets_;
+  static std::vector<std::vector<std::int32_t>>& OpenRing();
 };
 
 }  // namespace bv
