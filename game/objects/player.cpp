@@ -5,8 +5,10 @@
 
 #include "core/settings.h"
 #include "objects/computer.h"
+#include "objects/projectile.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
+#include "platform/sheet_regions.h"
 #include "world/factory.h"
 #include "world/geometry.h"
 #include "world/world.h"
@@ -43,15 +45,39 @@ std::vector<SheetPos> strip(std::int32_t first, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) table.push_back(SheetFrame(0, 1840, 40, 1880, first + i));
   return table;
 }
+
+// Frames `first`.. of player n's tank strip in his colour.
+std::vector<SheetPos> playerStrip(std::int32_t n, std::int32_t first, std::int32_t count) {
+  const sheetregions::Rect f = sheetregions::playerTankFrame0(n);
+  std::vector<SheetPos> table;
+  for (std::int32_t i = 0; i < count; ++i)
+    table.push_back(SheetFrame(f.x, f.y, f.x + f.w, f.y + f.h, first + i));
+  return table;
+}
+
+// The muzzle flash shows its first frame this long after a shot, then the
+// second until kFlashEndMs.
+constexpr std::uint32_t kFlashFirstMs = 50, kFlashEndMs = 110;
+// Its centre lies this far along the turret, just short of the barrel's end,
+// so that the flash stays within the cells the tank is drawn in.
+constexpr double kFlashDistance = 17;
 }  // namespace
 
 // ---- the player ------------------------------------------------------------------
 
 GOPlayer::GOPlayer(std::int32_t n, Surface* sheet, double startHeading)
     : GOMoving(40, 48, 64, sheet), number(n) {
-  SetFrames(strip(0, 64));
+  // Hull and turret in the player's colour; the wreck turret is the neutral one.
+  SetFrames(playerStrip(n, 0, 64));
   turret = std::make_unique<Sprite>(40, 40, 65, sheet);
-  turret->SetFrames(strip(64, 65));
+  std::vector<SheetPos> turretFrames = playerStrip(n, sheetregions::kPlayerTankTurretFirst, 64);
+  turretFrames.push_back(strip(128, 1).front());
+  turret->SetFrames(turretFrames);
+  const sheetregions::Rect& flash = sheetregions::kMuzzleFlash;
+  muzzleFlash = std::make_unique<Sprite>(flash.w, flash.h, sheetregions::kMuzzleFlashFrames, sheet);
+  muzzleFlash->SetFrames({{flash.x, flash.y}, {flash.x + flash.w, flash.y}});
+  muzzleFlash->SetHotSpot(flash.w / 2, flash.h / 2);
+  muzzleFlash->colourKey = true;
   marker = std::make_unique<Sprite>(160, 1400 + 4 * n, 200, 1404 + 4 * n, sheet);
   healthBar = std::make_unique<Sprite>(40, 4, 3, sheet);
   healthBar->SetFrames({{160, 1416}, {160, 1420}, {160, 1424}});
@@ -191,8 +217,13 @@ void GOPlayer::Update() {
     } else {
       weaponKeyLatch = 0;
     }
-    if (Weapon* w = weapons->selected; act(ActFire) && w && w->CanFire())
-      w->Fire(x + 1, y - 1, turretAngle, kMuzzle);
+    if (Weapon* w = weapons->selected; act(ActFire) && w && w->CanFire()) {
+      // Shots leave the barrel with a flash; mines, bombs and air strikes do not.
+      if (dynamic_cast<GOProjectile*>(w->Fire(x + 1, y - 1, turretAngle, kMuzzle))) {
+        flashOn = true;
+        flashAt = world->now;
+      }
+    }
     GOMoving::Update();
     heading = intoHalfTurn(turned);
     turretOffset = intoHalfTurn(turretOffset);
@@ -227,10 +258,23 @@ void GOPlayer::Draw(std::int32_t offsetX, std::int32_t offsetY) {
   }
   turret->DrawAt(x, y, offsetX, offsetY - 8);
   if (blend != 256) return;
+  if (const int f = MuzzleFlashFrame(); f >= 0) {
+    muzzleFlash->frame = f;
+    muzzleFlash->DrawAt(
+        static_cast<std::int32_t>(std::lround(x + 1 + kFlashDistance * std::cos(turretAngle))),
+        static_cast<std::int32_t>(std::lround(y - 1 - kFlashDistance * std::sin(turretAngle))), offsetX,
+        offsetY);
+  }
   marker->DrawAt(x - hotX, y - hotY, offsetX, offsetY);
   healthBar->frame = health >= 867 ? 0 : health >= 434 ? 1 : 2;
   healthBar->width = 5 + 30 * health / kPlayerMaxHealth;
   healthBar->DrawAt(x - hotX, y - hotY, offsetX, offsetY);
+}
+
+int GOPlayer::MuzzleFlashFrame() const {
+  if (!flashOn || !alive || !world) return -1;
+  const std::uint32_t since = world->now - flashAt;
+  return since < kFlashFirstMs ? 0 : since < kFlashEndMs ? 1 : -1;
 }
 
 void GOPlayer::DrawScaled(std::int32_t px, std::int32_t py, std::int32_t offsetX, std::int32_t offsetY,
@@ -249,6 +293,7 @@ void GOPlayer::SetSurface(Surface* source) {
   turret->SetSurface(source);
   marker->SetSurface(source);
   healthBar->SetSurface(source);
+  muzzleFlash->SetSurface(source);
 }
 
 void GOPlayer::HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b,

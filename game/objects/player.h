@@ -4,6 +4,8 @@
 // health reaches 0 stays on the map as a wreck for the rest of the round.
 #pragma once
 
+#include <host/text.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -54,6 +56,10 @@ class GOPlayer : public GOMoving {
   // Stops the loops this player holds (engine, turret), once each.
   void StopSounds();
 
+  // The muzzle flash frame to draw now (0 fresh, 1 fading) after a shot that
+  // left the barrel, or -1 for none.
+  int MuzzleFlashFrame() const;
+
   // Replaces where the actions come from (replays, tests); empty = the devices.
   static void SetActionSource(std::function<PlayerActions(std::int32_t player)> source);
 
@@ -63,7 +69,9 @@ class GOPlayer : public GOMoving {
   PlayerActions actions{};
   double turretOffset = 0, turretOffsetShown = 0, turretAngle = 0;
   double turretTurnRate = 0;
-  std::unique_ptr<Sprite> turret, marker, healthBar;
+  std::unique_ptr<Sprite> turret, marker, healthBar, muzzleFlash;
+  bool flashOn = false;       // a shot left the barrel this round
+  std::uint32_t flashAt = 0;  // world time of that shot
   std::int32_t health = kPlayerMaxHealth, healthShown = kPlayerMaxHealth;
   std::int32_t weaponKeyLatch = 0;
   std::unique_ptr<WeaponSet> weapons;
@@ -78,6 +86,15 @@ class GOPlayer : public GOMoving {
 
 // The player colours of the panels: red, blue, yellow, green.
 inline constexpr std::uint8_t kPlayerColours[4][3] = {{255, 0, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 0}};
+// The same colours for names and texts on the dark screens: blue and red are
+// lightened so that they stay readable there.
+inline constexpr std::uint8_t kPlayerTextColours[4][3] = {
+    {255, 70, 60}, {90, 150, 255}, {255, 230, 40}, {60, 230, 60}};
+// Player n's text colour (amber for any other number: a draw, no player).
+inline host::text::Rgb PlayerTextColour(int n) {
+  if (n < 0 || n > 3) return {255, 200, 80};
+  return {kPlayerTextColours[n][0], kPlayerTextColours[n][1], kPlayerTextColours[n][2]};
+}
 
 // Registers type ids 500-503 with the object factory (once per process).
 void RegisterPlayerObjects();

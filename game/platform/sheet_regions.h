@@ -33,6 +33,27 @@ inline constexpr Rect kPlayListComing{0, 1276, 800, 18};
 inline constexpr Rect kScoreNormal{0, 1294, 800, 30};
 inline constexpr Rect kScoreWinner{0, 1324, 800, 30};
 
+// ---- game sheet ("gfx/game32.bmp") ----------------------------------------------
+// The artwork adds its own regions below the rectangles the object classes
+// cut, so the sheet is taller than those need.
+inline constexpr int kGameSheetHeight = 4300;
+
+// Each player's tank in the player's colour, so that the four tanks tell
+// apart at a glance: one strip of 40x40 frames by the sheet's frame rule,
+// frames 0-63 the hull and 64-127 the turret (frame 0 points up, then
+// clockwise). The wrecked turret stays the neutral one.
+inline constexpr int kPlayerTankTop = 3160;
+inline constexpr int kPlayerTankStripHeight = 280;  // 128 frames of two cells: 7 rows
+inline constexpr int kPlayerTankTurretFirst = 64;
+constexpr Rect playerTankFrame0(int player) {
+  return {0, kPlayerTankTop + kPlayerTankStripHeight * player, 40, 40};
+}
+
+// The flash at a tank's muzzle when it fires: a fresh and a fading frame,
+// drawn centred on the muzzle.
+inline constexpr Rect kMuzzleFlash{0, 4280, 20, 20};
+inline constexpr int kMuzzleFlashFrames = 2;
+
 // Whether a region is copied with the colour key (a picture) or without it
 // (an opaque text texture).
 enum class Use { Keyed, Texture };

@@ -13,6 +13,7 @@
 #include "platform/effects.h"
 #include "platform/input.h"
 #include "platform/music.h"
+#include "platform/sheet_regions.h"
 #include "screens/menu.h"
 #include "world/factory.h"
 
@@ -26,6 +27,12 @@ constexpr std::int32_t kStrikePeriodMs = 5000;
 constexpr std::int32_t kRoundEndMs = 7000;
 constexpr std::int32_t kNoSurvivorMs = 6500;
 constexpr Rect kLogoImage{0, 1360, 480, 1400};  // the game logo in the menu sheet
+// The views warn of an air strike this long before it comes.
+constexpr std::int32_t kStrikeWarningMs = 2000;
+// The time bar and the warnings flash in periods of this length.
+constexpr std::int32_t kFlashPeriodMs = 250;
+// Time bar scale: a short tick every 10 s, a long one every minute.
+constexpr std::int32_t kTickSeconds = 10, kLongTickSeconds = 60, kBarSeconds = 300;
 
 void withLocked(Surface* target, const std::function<void()>& draw) {
   if (!target || target->lock(display.lockInfo) != host::kOk) return;
@@ -137,6 +144,9 @@ void GameControl::DestroyWorld() {
 }
 
 void GameControl::Leave() {
+  overlays.Forget(0);
+  overlays.Forget(1);
+  timeBarPhase = -1;
   if (viewsCreated) {
     for (auto& v : views) v.reset();
     world.reset();
@@ -269,6 +279,9 @@ void GameControl::Enter() {
   uiColorDark = makeColor(81, 15, 0);
   uiColorLight = makeColor(170, 95, 30);
   BaseControl::Enter();
+  // Both pages are redrawn whole from here on: what the overlays covered is stale.
+  overlays.Forget(0);
+  overlays.Forget(1);
   if (!world) return;
   if (viewsCreated) {
     RebuildForMode();
@@ -361,6 +374,11 @@ void GameControl::Frame() {
   AddRoundEvents();
   Surface* target = Target();
   const int page = drawPage() & 1;
+  // The views go on from the picture they left on this page, without the overlays.
+  if (w.fullRedraw[page])
+    overlays.Forget(page);
+  else
+    overlays.Restore(target, page);
   int alive = 0;
   for (int k = 0; k < 4; ++k) {
     if (views[static_cast<std::size_t>(k)]) views[static_cast<std::size_t>(k)]->Draw();
@@ -370,6 +388,13 @@ void GameControl::Frame() {
     }
   }
   if (w.fullRedraw[page] && w.playerCount == 3) DrawLogoStrip();
+  DrawOverlays(target, page);
+  // Under 16 s the bar flashes: each change of phase redraws it whole on both pages.
+  const int phase = w.timeLeft <= kTimeUpMs ? (w.timeLeft / kFlashPeriodMs) % 2 : -1;
+  if (phase != timeBarPhase) {
+    timeBarPhase = phase;
+    timeBarFull[0] = timeBarFull[1] = true;
+  }
   DrawTimeBar(!(w.fullRedraw[page] || timeBarFull[page]));
   timeBarFull[page] = false;
   if (w.timeLeft <= kTimeUpMs && w.timeLeft + static_cast<std::int32_t>(w.step) > kTimeUpMs) {
@@ -444,6 +469,8 @@ void GameControl::EndRound(int winner) {
 
 void GameControl::Redraw() {
   if (!world) return;
+  overlays.Forget(0);
+  overlays.Forget(1);
   world->RequestFullRedraw(0);
   world->RequestFullRedraw(1);
   const int page = drawPage() & 1;
@@ -476,14 +503,142 @@ void GameControl::DrawTimeBar(bool partial) {
             uiColorLight, 0);
     });
     const Rect fillRect{bar.left, bar.top, std::min(bar.right, bar.left + bar.width() * s / 300), bar.bottom};
-    if (fillRect.width() > 0)
-      host::video::fill(
-          target, &fillRect,
-          world->timeLeft > kTimeUpMs ? target->mapRgb(250, 250, 250) : target->mapRgb(250, 0, 0));
+    // White, red from 16 s left, then flashing between red and yellow.
+    std::uint32_t colour = target->mapRgb(250, 250, 250);
+    if (world->timeLeft <= kTimeUpMs)
+      colour =
+          (world->timeLeft / kFlashPeriodMs) % 2 ? target->mapRgb(255, 220, 40) : target->mapRgb(250, 0, 0);
+    if (fillRect.width() > 0) host::video::fill(target, &fillRect, colour);
+    // The scale: a tick above the bar every 10 s and one across the strip
+    // every minute, so the bar's end reads as the time left.
+    const std::uint32_t tickLight = target->mapRgb(250, 220, 150), tickDark = target->mapRgb(40, 10, 0);
+    withLocked(target, [&] {
+      for (std::int32_t t = kTickSeconds; t < kBarSeconds; t += kTickSeconds) {
+        const std::int32_t x = bar.left + bar.width() * t / kBarSeconds;
+        if (t % kLongTickSeconds == 0) {
+          colorLine(x, outer.top, x, bar.top - 1, tickLight);  // lines include both ends
+          colorLine(x, bar.top, x, bar.bottom - 1, tickDark);
+          colorLine(x, bar.bottom, x, outer.bottom - 1, tickLight);
+        } else {
+          colorLine(x, outer.top, x, outer.top + 1, tickLight);
+        }
+      }
+    });
   } else {
     const std::int32_t d = W / 300;
     const std::int32_t from = std::min(bar.left + s * d, bar.right);
     background(Rect{from, bar.top, std::min(from + 5 * d, bar.right), bar.bottom});
+  }
+}
+
+std::int32_t GameControl::StrikeDueInMs() const {
+  if (!world) return 0;
+  const std::int32_t left = world->timeLeft;
+  return left > kStrikeStartMs ? left - kStrikeStartMs : left % kStrikePeriodMs;
+}
+
+std::string GameControl::RoundEndText() const {
+  int winner = -1;
+  for (int k = 0; k < 4; ++k)
+    if (GOPlayer* p = Player(k); p && p->alive) winner = k;
+  if (winner < 0) return "Draw";
+  return settings.playerSetups[winner].name + " wins the round";
+}
+
+Rect GameControl::ViewsArea() const {
+  Rect area{0, 0, 0, 0};
+  bool any = false;
+  for (const auto& v : views) {
+    if (!v) continue;
+    const Rect& r = v->rect;
+    area = any ? Rect{std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+                      std::max(area.bottom, r.bottom)}
+               : r;
+    any = true;
+  }
+  return area;
+}
+
+void GameControl::DrawOverlays(Surface* target, int page) {
+  if (!target || !world || !viewsCreated) return;
+  if (roundOver)
+    DrawBanner(target, page);
+  else
+    DrawStrikeWarnings(target, page);
+}
+
+namespace {
+// A font of the given pixel height, made again only when the height changes.
+host::text::Font& fontOfHeight(std::unique_ptr<host::text::Font>& font, std::int32_t& madeHeight,
+                               const char* face, std::int32_t height) {
+  if (!font || madeHeight != height) {
+    font = std::make_unique<host::text::Font>(host::text::FontSpec{face, height, 0, 400});
+    madeHeight = height;
+  }
+  return *font;
+}
+
+// A dark plate with a raised frame in the interface colours.
+void drawPlate(Surface* target, const Rect& r) {
+  host::video::fill(target, &r, target->mapRgb(24, 12, 6));
+  withLocked(target, [&] {
+    bevel(Rect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, true, 2, uiColorDark, uiColorLight, 0);
+  });
+}
+}  // namespace
+
+void GameControl::DrawBanner(Surface* target, int page) {
+  // Across the middle of the views, sized by the area they cover so that
+  // any display mode and any number of views gets a banner in proportion.
+  const Rect area = ViewsArea();
+  if (area.width() <= 0 || area.height() <= 0) return;
+  const std::int32_t h = std::clamp(area.height() / 8, 28, 80);
+  const std::int32_t w = std::min(area.width() - 20, h * 12);
+  const std::int32_t cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
+  const Rect band{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+  static std::unique_ptr<host::text::Font> font;
+  static std::int32_t fontHeight = 0;
+  host::text::Font& f = fontOfHeight(font, fontHeight, "impact", h * 5 / 8);
+  int winner = -1;
+  for (int k = 0; k < 4; ++k)
+    if (GOPlayer* p = Player(k); p && p->alive) winner = k;
+  const TextColor colour = PlayerTextColour(winner);
+  const std::size_t before = overlays.KeptCount(page);
+  overlays.Keep(target, page, band);
+  if (overlays.KeptCount(page) == before) return;  // nothing kept, so nothing may be drawn
+  drawPlate(target, band);
+  if (f.usable())
+    drawShadowText(RoundEndText(), Rect{band.left + 8, band.top, band.right - 8, band.bottom}, f, colour, 2,
+                   2, host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine, target);
+}
+
+void GameControl::DrawStrikeWarnings(Surface* target, int page) {
+  const std::int32_t due = StrikeDueInMs();
+  if (due > kStrikeWarningMs) return;
+  bool anyAlive = false;
+  for (int k = 0; k < 4; ++k)
+    if (GOPlayer* p = Player(k); p && p->alive) anyAlive = true;
+  if (!anyAlive) return;
+  // The warning blinks; the count says the seconds left, rounded up.
+  if ((due / kFlashPeriodMs) % 2) return;
+  const std::string text = "Air strike in " + std::to_string((due + 999) / 1000);
+  static std::unique_ptr<host::text::Font> font;
+  static std::int32_t fontHeight = 0;
+  for (const auto& v : views) {
+    if (!v) continue;
+    const Rect& r = v->rect;
+    const std::int32_t h = std::clamp(r.height() / 12, 20, 40);
+    host::text::Font& f = fontOfHeight(font, fontHeight, "impact", h * 3 / 4);
+    if (!f.usable()) return;
+    const std::int32_t w = std::min(r.width() - 8, host::text::measureText(f, text).cx + h);
+    const std::int32_t cx = (r.left + r.right) / 2, top = r.top + h / 2;
+    const Rect box{cx - w / 2, top, cx - w / 2 + w, top + h};
+    const std::size_t before = overlays.KeptCount(page);
+    overlays.Keep(target, page, box);
+    if (overlays.KeptCount(page) == before) continue;
+    drawPlate(target, box);
+    drawShadowText(text, box, f, TextColor{255, 70, 40}, 1, 1,
+                   host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine, target);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "objects/player.h"
 #include "screens/control.h"
 #include "screens/player_view.h"
+#include "screens/view_overlay.h"
 #include "world/world.h"
 
 namespace bv {
@@ -57,6 +58,19 @@ class GameControl : public BaseControl {
   // The player of number k (0-3) in the world, or null.
   GOPlayer* Player(int k) const;
 
+  // Milliseconds of world time until the next air strike: the time down to
+  // 15 s left, then to the next multiple of 5 s left. When under 5 s are
+  // left it is the time to the end of the period: the strike comes with the
+  // first frame after the clock starts its next period. Read-only, for the
+  // warnings in the views.
+  std::int32_t StrikeDueInMs() const;
+  // The text of the round-end banner for the players alive now: "<name> wins
+  // the round" for the one survivor (the highest number when several are,
+  // as the result takes), "Draw" for none.
+  std::string RoundEndText() const;
+  // The rectangle all views cover together (empty without views).
+  Rect ViewsArea() const;
+
   std::unique_ptr<World> world;
   std::array<std::unique_ptr<PlayerView>, 4> views;
   bool viewsCreated = false;
@@ -79,11 +93,19 @@ class GameControl : public BaseControl {
   std::int32_t layoutWidth = 0, layoutHeight = 0;
   // The last round's winner (-1 draw), or -2 while none ended.
   int lastWinner = -2;
+  // What the banner and the warnings covered on each page.
+  ViewOverlays overlays;
+  // The phase of the flashing time bar drawn last (-1 before it flashes).
+  int timeBarPhase = -1;
 
  private:
   // A new world's name, the players' keys and one update with a zero step.
   void SettleWorld(const std::string& name);
   void AddRoundEvents();
+  // The banner while the round's end counts down, else the strike warnings.
+  void DrawOverlays(Surface* target, int page);
+  void DrawBanner(Surface* target, int page);
+  void DrawStrikeWarnings(Surface* target, int page);
   void EndRound(int winner);
   Surface* Target() const;
   // The frame colours of the views in the current page format.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/settings.h"
+#include "objects/player.h"
 #include "platform/draw.h"
 #include "platform/sheet_regions.h"
 
@@ -126,6 +127,14 @@ MapListBox::MapListBox(std::int32_t left, std::int32_t top, std::int32_t right, 
       roundsPlayed(played),
       results(roundResults) {}
 
+std::int32_t MapListBox::roundWinner(std::int32_t index) const {
+  if (!roundsPlayed || !results || index < 0 || index >= *roundsPlayed ||
+      index >= static_cast<std::int32_t>(results->size()))
+    return -1;
+  const std::int32_t winner = (*results)[std::size_t(index)];
+  return winner >= 0 && winner < kPlayerCount ? winner : -1;
+}
+
 std::string MapListBox::resultText(std::int32_t index) const {
   if (!roundsPlayed || index < 0 || index >= *roundsPlayed) return "";
   if (!results || index >= static_cast<std::int32_t>(results->size())) return kDrawnRoundText;
@@ -148,9 +157,27 @@ void MapListBox::Draw(const ui::DrawItem* item, Surface* target) {
   const Rect textRect{r.left + kTextIndentPx, r.top, r.right - kTextIndentPx, r.bottom};
   drawShadowTexturedText(ui::listGetText(window, item->itemId), textRect, texture, 0, row, font, kShadowDx,
                          kShadowDy, kItemTextFormat, back);
-  if (played)
-    drawShadowTexturedText(resultText(item->itemId), textRect, texture, 0, row, font, kShadowDx, kShadowDy,
-                           kItemTextFormat | host::text::kAlignRight, back);
+  if (played) {
+    // The winner's name in his colour; a draw in the entry's own texture.
+    const std::int32_t winner = roundWinner(item->itemId);
+    if (winner >= 0)
+      drawShadowText(resultText(item->itemId), textRect, font, PlayerTextColour(winner), kShadowDx, kShadowDy,
+                     kItemTextFormat | host::text::kAlignRight, back);
+    else
+      drawShadowTexturedText(resultText(item->itemId), textRect, texture, 0, row, font, kShadowDx, kShadowDy,
+                             kItemTextFormat | host::text::kAlignRight, back);
+    // The round just played is framed in its winner's colour (amber for a draw).
+    if (item->itemId == *roundsPlayed - 1 && lock(back) == host::kOk) {
+      const TextColor c = PlayerTextColour(winner);
+      const std::uint32_t frame = makeColor(c.r, c.g, c.b);
+      const Rect f{r.left, r.top, r.right - 1, r.bottom - 1};
+      colorLine(f.left, f.top, f.right, f.top, frame);
+      colorLine(f.left, f.bottom, f.right, f.bottom, frame);
+      colorLine(f.left, f.top, f.left, f.bottom, frame);
+      colorLine(f.right, f.top, f.right, f.bottom, frame);
+      unlock();
+    }
+  }
   copyFromBack(r, target);
 }
 

@@ -96,12 +96,15 @@ class MapListBox : public OListBox {
 
   // As OListBox::Draw, but an item is written with the texture of a
   // selected, a played or a coming entry, and a played entry shows its
-  // winner's name (or "- draw -") right-aligned.
+  // winner's name in the winner's colour (or "- draw -") right-aligned; the
+  // entry of the round just played is framed in that colour.
   void Draw(const host::ui::DrawItem* item, Surface* target) override;
 
   // The text shown right-aligned for played entry `index`: the winner's
   // name from the settings, "- draw -", or "" for an entry not played.
   std::string resultText(std::int32_t index) const;
+  // The winner (0-3) of played entry `index`, or -1 for a draw or an entry not played.
+  std::int32_t roundWinner(std::int32_t index) const;
 
   const std::int32_t* roundsPlayed = nullptr;
   const std::vector<std::int32_t>* results = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "objects/player.h"
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/music.h"
@@ -173,7 +174,7 @@ void MiniMapControl::Redraw() {
       label.top = py - scale(20) - scale(10);
       label.bottom = label.top + scale(20);
       if (infoFont)
-        drawShadowText(settings.playerSetups[i].name, label, *infoFont, {255, 0, 0}, 1, 1,
+        drawShadowText(settings.playerSetups[i].name, label, *infoFont, PlayerTextColour(i), 1, 1,
                        host::text::kAlignRight | host::text::kAlignVCenter | host::text::kSingleLine, back);
       if (lock(back) != host::kOk) return;
     }

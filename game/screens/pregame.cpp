@@ -278,7 +278,7 @@ void PreGameControl::drawScoreTable(Surface* back) {
     const std::string& name = settings.playerSetups[p].name;
     const host::text::Extent extent = host::text::measureText(*bigFont, name);
     const Rect nameRect = scaled(130, y, 440, y + 30);
-    drawShadowTexturedText(name, nameRect, menu, normal.x, normal.y, *bigFont, 2, 2, format, back);
+    drawShadowText(name, nameRect, *bigFont, PlayerTextColour(p), 2, 2, format, back);
     const std::string count = std::to_string(wins[static_cast<std::size_t>(p)]);
     const sheetregions::Rect& tex = p == matchWinner ? highlight : normal;
     drawShadowTexturedText(count, scaled(440, y, 490, y + 30), menu, tex.x, tex.y, *bigFont, 2, 2,

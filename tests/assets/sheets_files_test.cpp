@@ -30,8 +30,8 @@ TEST(SheetFiles, AreUncompressed32BitBottomUpBitmapsOfTheRightSize) {
     const char* name;
     uint32_t w, h;
   };
-  for (const Expect& e :
-       {Expect{"game32.bmp", 800, 3160}, Expect{"menu32.bmp", 800, 1400}, Expect{"icon.bmp", 64, 64}}) {
+  for (const Expect& e : {Expect{"game32.bmp", 800, assetgen::sheets::kGameSheetHeight},
+                          Expect{"menu32.bmp", 800, 1400}, Expect{"icon.bmp", 64, 64}}) {
     const auto d = readAll(kGfx / e.name);
     ASSERT_GE(d.size(), 54u) << e.name;
     EXPECT_EQ(d[0], 'B');

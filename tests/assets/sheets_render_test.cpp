@@ -65,10 +65,11 @@ TEST(SheetRegions, FramesFitAndDoNotOverlap) {
     const RegionDef* region = nullptr;
     int x = 0, y = 0;  // frame origin
   };
-  std::vector<Owner> owner[2] = {std::vector<Owner>(800 * 3160), std::vector<Owner>(800 * 1400)};
+  std::vector<Owner> owner[2] = {std::vector<Owner>(800 * assetgen::sheets::kGameSheetHeight),
+                                 std::vector<Owner>(800 * 1400)};
   for (const auto& r : allRegions()) {
     const bool menu = r.sheet == Sheet::Menu;
-    const int sheetHeight = menu ? 1400 : 3160;
+    const int sheetHeight = menu ? 1400 : assetgen::sheets::kGameSheetHeight;
     for (int n = 0; n < r.frames; ++n) {
       const auto o = frameOrigin(r, n);
       ASSERT_GE(o.x, 0) << r.name;
@@ -98,7 +99,7 @@ TEST(SheetRegions, FramesFitAndDoNotOverlap) {
 
 TEST(SheetPixels, SizesAreThoseTheGameCutsFrom) {
   EXPECT_EQ(gameSheet().width, 800);
-  EXPECT_EQ(gameSheet().height, 3160);
+  EXPECT_EQ(gameSheet().height, assetgen::sheets::kGameSheetHeight);
   EXPECT_EQ(menuSheet().width, 800);
   EXPECT_EQ(menuSheet().height, 1400);
 }

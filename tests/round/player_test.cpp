@@ -215,6 +215,7 @@ TEST(Player, ANewSheetReachesEveryPartOfEveryObject) {
   EXPECT_EQ(p->turret->surface, &other);
   EXPECT_EQ(p->marker->surface, &other);
   EXPECT_EQ(p->healthBar->surface, &other);
+  EXPECT_EQ(p->muzzleFlash->surface, &other);
   EXPECT_EQ(r.game.world->Sheet(), &other);
 }
 

@@ -16,6 +16,7 @@
 #include "../../tools/mapc/mapformat.h"
 #include "core/settings.h"
 #include "objects/player.h"
+#include "platform/sheet_regions.h"
 #include "screens/game_control.h"
 #include "world/factory.h"
 #include "world/sprite.h"
@@ -71,9 +72,9 @@ struct CountingSink : SoundSink {
   int nextBuffer = 0;
 };
 
-// A patterned 800 x 2400 sheet (every pixel differs from its neighbours).
+// A patterned sheet of the game sheet's size (every pixel differs from its neighbours).
 inline std::unique_ptr<Surface> patternSheet(int depth = 32) {
-  auto sheet = std::make_unique<Surface>(800, 2400, depth);
+  auto sheet = std::make_unique<Surface>(800, sheetregions::kGameSheetHeight, depth);
   for (int y = 0; y < sheet->height(); ++y)
     for (int x = 0; x < 800; ++x) {
       if ((x % 20) == 3 && (y % 20) == 5) continue;  // left for the key colour below

@@ -235,10 +235,10 @@ TEST(View, TranslucentCellsAreComposedWithoutTouchingTheSheet) {
   auto* ghost = new Ghost(r.sheet.get());
   ghost->MoveTo(r.Player(1)->x + 200, r.Player(1)->y);
   r.game.world->InsertObject(ghost);
-  Surface before(800, 2400, 32);
+  Surface before(800, r.sheet->height(), 32);
   host::video::bltFast(&before, 0, 0, r.sheet.get(), nullptr, 0);
   frames(r, 3);
-  EXPECT_EQ(differing(before, *r.sheet, Rect{0, 0, 800, 2400}), 0u);
+  EXPECT_EQ(differing(before, *r.sheet, Rect{0, 0, 800, r.sheet->height()}), 0u);
   // The ghost shows blended with its own cell only: the cell's ground drawn,
   // then the ghost at half strength; so the pixel is neither pure ground nor pure ghost.
   PlayerView& v = *r.game.views[1];

@@ -5,6 +5,7 @@
 // shows a clean shape.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "art.h"
 #include "paint.h"
@@ -185,22 +186,84 @@ void flame(cairo_t* cr, double w, double h, int n, int seed) {
   }
 }
 
+const Rgb kShotRim = rgb8(28, 22, 16);
+
+// Fills one pixel per character of `rows` from the frame's top-left: D the
+// dark rim, y the hot edge, W the white-hot core, anything else left clear.
+void pixelPattern(cairo_t* cr, std::initializer_list<const char*> rows) {
+  int y = 0;
+  for (const char* row : rows) {
+    for (int x = 0; row[x]; ++x) {
+      Rgb colour;
+      switch (row[x]) {
+        case 'D':
+          colour = kShotRim;
+          break;
+        case 'y':
+          colour = rgb8(255, 200, 60);
+          break;
+        case 'W':
+          colour = rgb8(255, 250, 205);
+          break;
+        default:
+          continue;
+      }
+      cairo_rectangle(cr, x, y, 1, 1);
+      setColor(cr, colour);
+      cairo_fill(cr);
+    }
+    ++y;
+  }
+}
+
+// The muzzle flash: a star of hot light, the second frame smaller and redder.
+void muzzleFlash(cairo_t* cr, int frame) {
+  const double outer = frame == 0 ? 7.5 : 5.5, inner = frame == 0 ? 2.8 : 2.2;
+  for (int i = 0; i < 16; ++i) {
+    const double a = i * M_PI / 8, r = i % 2 ? inner : (i % 4 ? outer * 0.7 : outer);
+    if (i == 0)
+      cairo_move_to(cr, r * std::cos(a), r * std::sin(a));
+    else
+      cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
+  }
+  cairo_close_path(cr);
+  setColor(cr, frame == 0 ? rgb8(255, 170, 40) : rgb8(235, 110, 25));
+  cairo_fill(cr);
+  cairo_arc(cr, 0, 0, inner + 0.8, 0, 2 * M_PI);
+  setColor(cr, rgb8(255, 245, 190));
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 void drawEffects(cairo_t* cr) {
   auto dirs = [](double step) { return [step](int n) { return (n % 32) * step; }; };
+  // Shell and bullet: a hot core in a dark ring, so that they read on light
+  // and dark ground alike; laid out pixel by pixel at their small size.
   forEachFrame(cr, region("shell 1200"), [](cairo_t* c, int) {
-    cairo_arc(c, 2.5, 2.5, 2.3, 0, 2 * M_PI);
-    fillDome(c, rgb8(150, 150, 140), 0.6);
+    pixelPattern(c, {".DDDD.",  //
+                     "DyWWyD",  //
+                     "DWWWWD",  //
+                     "DWWWWD",  //
+                     "DyWWyD",  //
+                     ".DDDD."});
   });
   forEachFrame(cr, region("bullet 1207"), [](cairo_t* c, int) {
-    cairo_arc(c, 2.5, 2.5, 1.7, 0, 2 * M_PI);
-    fillDome(c, rgb8(250, 220, 90), 0.5);
+    pixelPattern(c, {".DDD.",  //
+                     "DyWyD",  //
+                     "DWWWD",  //
+                     "DyWyD",  //
+                     ".DDD."});
   });
   forEachRotatedFrame(cr, region("heavy bullet 1206"), dirs(11.25), [](cairo_t* c, int) {
+    ellipse(c, 0, 0, 3.0, 7.7);  // dark rim around the tracer
+    setColor(c, kShotRim);
+    cairo_fill(c);
     ellipse(c, 0, 0, 1.8, 6.5);
     glowFill(c, 0, -3, 8, rgb8(255, 255, 210), rgb8(255, 200, 60), rgb8(190, 90, 20));
   });
+  forEachRotatedFrame(
+      cr, region("muzzle flash"), [](int) { return 0.0; }, [](cairo_t* c, int n) { muzzleFlash(c, n); });
   forEachRotatedFrame(cr, region("rocket 1203-1205"), dirs(11.25),
                       [](cairo_t* c, int n) { rocket(c, n / 32); });
   forEachRotatedFrame(cr, region("plasma 1201/1209"), dirs(11.25), [](cairo_t* c, int) {

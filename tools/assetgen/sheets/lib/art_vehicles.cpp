@@ -2,6 +2,7 @@
 // origin facing up (negative y); each frame renders that model turned about
 // the frame's hot spot, so all frames share one light from the top left.
 #include <cmath>
+#include <string>
 
 #include "art.h"
 #include "paint.h"
@@ -14,7 +15,8 @@ const Rgb kTrack = rgb8(58, 56, 52);
 
 // ---- tank -----------------------------------------------------------------
 
-void tankHull(cairo_t* cr) {
+// The hull with its plate in `body`: the neutral olive or a player's colour.
+void tankHull(cairo_t* cr, Rgb body) {
   for (int side = -1; side <= 1; side += 2) {
     roundedRect(cr, side < 0 ? -11.5 : 6.5, -14, 5, 28, 1.5);
     fillLit(cr, kTrack, 1.0);
@@ -27,14 +29,14 @@ void tankHull(cairo_t* cr) {
     cairo_stroke(cr);
   }
   roundedRect(cr, -7.5, -13, 15, 26, 2);
-  fillLit(cr, kOlive, 1.0);
+  fillLit(cr, body, 1.0);
   cairo_move_to(cr, -6.5, -12);  // front glacis
   cairo_line_to(cr, 6.5, -12);
   cairo_line_to(cr, 5, -8.5);
   cairo_line_to(cr, -5, -8.5);
   cairo_close_path(cr);
-  fillLit(cr, lighten(kOlive, 0.12), 0);
-  setColor(cr, darken(kOlive, 0.45));  // engine deck grille
+  fillLit(cr, lighten(body, 0.12), 0);
+  setColor(cr, darken(body, 0.45));  // engine deck grille
   cairo_set_line_width(cr, 1.0);
   for (double y = 7; y <= 11; y += 2) {
     cairo_move_to(cr, -4.5, y);
@@ -50,15 +52,15 @@ void tankHull(cairo_t* cr) {
   }
 }
 
-void tankTurret(cairo_t* cr) {
+void tankTurret(cairo_t* cr, Rgb body) {
   cairo_rectangle(cr, -1.6, -19, 3.2, 15);
-  fillLit(cr, darken(kOlive, 0.1), 0.8);
+  fillLit(cr, darken(body, 0.1), 0.8);
   cairo_rectangle(cr, -2.2, -19.5, 4.4, 3);
-  fillLit(cr, darken(kOlive, 0.2), 0.8);
+  fillLit(cr, darken(body, 0.2), 0.8);
   cairo_arc(cr, 0, 1, 6.8, 0, 2 * M_PI);
-  fillDome(cr, lighten(kOlive, 0.05), 1.0);
+  fillDome(cr, lighten(body, 0.05), 1.0);
   cairo_arc(cr, 2.4, 3, 2, 0, 2 * M_PI);
-  fillDome(cr, darken(kOlive, 0.15), 0.6);
+  fillDome(cr, darken(body, 0.15), 0.6);
 }
 
 void tankTurretWreck(cairo_t* cr) {
@@ -334,13 +336,22 @@ void monster(cairo_t* cr, int phase) {
 
 void drawVehicles(cairo_t* cr) {
   auto dirs = [](double step) { return [step](int n) { return n * step; }; };
-  forEachRotatedFrame(cr, region("tank body"), dirs(5.625), [](cairo_t* c, int) { tankHull(c); });
+  forEachRotatedFrame(cr, region("tank body"), dirs(5.625), [](cairo_t* c, int) { tankHull(c, kOlive); });
   forEachRotatedFrame(cr, region("tank turret"), dirs(5.625), [](cairo_t* c, int n) {
     if (n < 64)
-      tankTurret(c);
+      tankTurret(c, kOlive);
     else
       tankTurretWreck(c);
   });
+  // Every player's tank again with hull plate and turret in his colour.
+  for (int p = 0; p < 4; ++p) {
+    const std::string n = std::to_string(p + 1);
+    const Rgb colour = playerColor(p);
+    forEachRotatedFrame(cr, region("tank body player " + n), dirs(5.625),
+                        [colour](cairo_t* c, int) { tankHull(c, colour); });
+    forEachRotatedFrame(cr, region("tank turret player " + n), dirs(5.625),
+                        [colour](cairo_t* c, int) { tankTurret(c, colour); });
+  }
   forEachRotatedFrame(cr, region("turret 702"), dirs(11.25), [](cairo_t* c, int) { twinGun(c); });
   forEachRotatedFrame(cr, region("turret 704"), dirs(5.625), [](cairo_t* c, int) { rocketLauncher(c); });
   // Helicopter: frames 0-15 the body (frame 0 faces right, clockwise), 16-23 the rotor.

@@ -210,6 +210,20 @@ constexpr RegionDef kFixedRegions[] = {
 
 std::vector<RegionDef> buildTable() {
   std::vector<RegionDef> all(std::begin(kFixedRegions), std::end(kFixedRegions));
+  namespace own = bv::sheetregions;
+  static constexpr const char* kBodyNames[4] = {"tank body player 1", "tank body player 2",
+                                                "tank body player 3", "tank body player 4"};
+  static constexpr const char* kTurretNames[4] = {"tank turret player 1", "tank turret player 2",
+                                                  "tank turret player 3", "tank turret player 4"};
+  for (int n = 0; n < 4; ++n) {
+    const own::Rect f = own::playerTankFrame0(n);
+    all.push_back({kBodyNames[n], Sheet::Game, f.x, f.y, f.x + f.w, f.y + f.h, 64, 19, 19, Mode::Keyed});
+    all.push_back({kTurretNames[n], Sheet::Game, f.x, f.y, f.x + f.w, f.y + f.h, 64, 19, 19, Mode::Keyed,
+                   own::kPlayerTankTurretFirst});
+  }
+  const own::Rect& flash = own::kMuzzleFlash;
+  all.push_back({"muzzle flash", Sheet::Game, flash.x, flash.y, flash.x + flash.w, flash.y + flash.h,
+                 own::kMuzzleFlashFrames, flash.w / 2, flash.h / 2, Mode::Keyed});
   for (const auto& own : bv::sheetregions::kOwnMenuRegions) {
     const auto& r = own.rect;
     all.push_back({own.name, Sheet::Menu, r.x, r.y, r.x + r.w, r.y + r.h, 1, 0, 0,

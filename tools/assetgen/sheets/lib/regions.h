@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/sheet_regions.h"
+
 namespace assetgen::sheets {
 
 enum class Sheet { Game, Menu };
@@ -31,7 +33,7 @@ struct RegionDef {
 };
 
 inline constexpr int kGameSheetWidth = 800;
-inline constexpr int kGameSheetHeight = 3160;
+inline constexpr int kGameSheetHeight = bv::sheetregions::kGameSheetHeight;
 inline constexpr int kMenuSheetWidth = 800;
 inline constexpr int kMenuSheetHeight = 1400;
 

@@ -24,7 +24,7 @@ struct Image {
 // same value as the key, so it would vanish: red < 8, green >= 248, blue >= 248.
 bool nearKey(uint32_t rgb);
 
-Image renderGameSheet();  // 800 x 3160
+Image renderGameSheet();  // 800 x kGameSheetHeight
 Image renderMenuSheet();  // 800 x 1400
 Image renderIcon();       // 64 x 64 window icon, keyed
 
