@@ -444,6 +444,94 @@ TEST(Colours, PlayerMarkersAreFourDistinctColours) {
     }
 }
 
+namespace {
+// Hue in degrees, saturation and value (0..1) of a 0x00RRGGBB colour.
+struct Hsv {
+  double h, s, v;
+};
+Hsv hsv(uint32_t rgb) {
+  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  double h = 0;
+  if (d > 0) {
+    if (mx == r)
+      h = 60 * std::fmod((g - b) / d + 6, 6);
+    else if (mx == g)
+      h = 60 * ((b - r) / d + 2);
+    else
+      h = 60 * ((r - g) / d + 4);
+  }
+  return {h, mx > 0 ? d / mx : 0, mx};
+}
+double hueDistance(double a, double b) {
+  const double d = std::fabs(a - b);
+  return std::min(d, 360 - d);
+}
+double luma(uint32_t rgb) {
+  return 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+}  // namespace
+
+// Every frame of a player's hull and turret has the neutral tank's outline
+// and shows his colour over much of it: red, blue, yellow, green.
+TEST(Colours, EachPlayersTankIsTheNeutralTankInHisColour) {
+  const double hues[4] = {2, 223, 50, 125};
+  struct Part {
+    const char* neutral;
+    const char* own;
+    int neutralFirst;  // the neutral strip's frame for frame 0
+    double minShare;   // of the opaque pixels in the player's hue
+  };
+  const Part parts[] = {{"tank body", "tank body player ", 0, 0.45},
+                        {"tank turret", "tank turret player ", 0, 0.6}};
+  for (const Part& part : parts)
+    for (int p = 0; p < 4; ++p) {
+      const auto& own = region(std::string(part.own) + std::to_string(p + 1));
+      const auto& neutral = region(part.neutral);
+      for (int n = 0; n < 64; ++n) {
+        const auto o = frameOrigin(own, n);
+        int opaque = 0, coloured = 0, outline = 0;
+        for (int y = 0; y < own.h(); ++y)
+          for (int x = 0; x < own.w(); ++x) {
+            const bool here = opaqueAt(own, n, x, y);
+            outline += here != opaqueAt(neutral, part.neutralFirst + n, x, y);
+            if (!here) continue;
+            ++opaque;
+            const Hsv c = hsv(gameSheet().at(o.x + x, o.y + y));
+            coloured += c.s >= 0.5 && c.v >= 0.3 && hueDistance(c.h, hues[p]) <= 15;
+          }
+        EXPECT_EQ(outline, 0) << own.name << " frame " << n;
+        EXPECT_GE(coloured, part.minShare * opaque) << own.name << " frame " << n;
+      }
+    }
+}
+
+// Shells and bullets: a white-hot core inside a dark rim, so they stand out on
+// light and dark ground alike; every pixel at a shot's edge belongs to the rim.
+TEST(Colours, ShotsHaveABrightCoreInADarkRim) {
+  for (const char* name : {"shell 1200", "bullet 1207", "heavy bullet 1206"}) {
+    const auto& r = region(name);
+    for (int n = 0; n < r.frames; ++n) {
+      const auto o = frameOrigin(r, n);
+      int bright = 0, edge = 0, darkEdge = 0;
+      for (int y = 0; y < r.h(); ++y)
+        for (int x = 0; x < r.w(); ++x) {
+          if (!opaqueAt(r, n, x, y)) continue;
+          const double l = luma(sheetOf(r).at(o.x + x, o.y + y));
+          bright += l >= 220;
+          if (!opaqueAt(r, n, x - 1, y) || !opaqueAt(r, n, x + 1, y) || !opaqueAt(r, n, x, y - 1) ||
+              !opaqueAt(r, n, x, y + 1)) {
+            ++edge;
+            darkEdge += l <= 60;
+          }
+        }
+      EXPECT_GE(bright, 3) << name << " frame " << n;
+      EXPECT_GT(edge, 0) << name << " frame " << n;
+      EXPECT_EQ(darkEdge, edge) << name << " frame " << n;
+    }
+  }
+}
+
 TEST(Colours, OwnMenuRegionsAreDrawnAsTheirUse) {
   for (const auto& e : sheetregions::kOwnMenuRegions) {
     const auto& r = region(e.name);

@@ -3,6 +3,7 @@
 // map without players, and the loops players hold at the end of a round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/settings.h"
 #include "objects/jet.h"
 #include "objects/pointer.h"
+#include "platform/draw.h"
 #include "platform/effects.h"
 #include "round_fixture.h"
 #include "screens/game_control.h"
@@ -122,6 +124,161 @@ TEST(GameRound, TimeBarEventsWithATwentySecondLimit) {
   EXPECT_EQ(r.game.world->overtime, 3);
   EXPECT_FALSE(r.Player(0)->alive);
   EXPECT_FALSE(r.Player(1)->alive);
+}
+
+TEST(GameRound, TheStrikeCountdownRunsOutWhereEachStrikeComes) {
+  // World times at which jets are created, and the countdown before each frame.
+  std::vector<std::uint32_t> strikes;
+  Round r;
+  const int token = ObjectFactory::Register([&](World& w, std::int32_t id) -> std::vector<GameObject*> {
+    if (id != kJetTypeId && id != kJetShadowTypeId) return {};
+    if (id == kJetTypeId && (strikes.empty() || strikes.back() != w.now)) strikes.push_back(w.now);
+    auto* o = new GameObject();
+    o->SetWidth(1);
+    o->SetHeight(1);
+    return {o};
+  });
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}, 20));
+  struct Sample {
+    std::uint32_t now;
+    std::int32_t due;
+  };
+  std::vector<Sample> samples;
+  const std::uint32_t start = r.game.world->now;
+  // Up to the overtime kill, 20 s after the limit; frames of uneven length.
+  for (int i = 0; r.game.world->now - start < 39000; ++i) {
+    samples.push_back({r.game.world->now, r.game.StrikeDueInMs()});
+    r.Frame(i % 3 ? 17 : 23);
+  }
+  ObjectFactory::Unregister(token);
+  // 15, 10, 5 s left, the end of the limit, then every 5 s of the overtime.
+  ASSERT_EQ(strikes.size(), 7u);
+  const std::uint32_t end = r.game.world->now;
+  for (const Sample& s : samples) {
+    if (s.due > 2000 || s.now + std::uint32_t(s.due) + 46 > end) continue;  // not due before the end
+    // The strike comes where the countdown ends: in the frame that passes
+    // it, or in the next one when the clock starts a new period.
+    const auto next = std::find_if(strikes.begin(), strikes.end(),
+                                   [&](std::uint32_t t) { return t >= s.now + std::uint32_t(s.due); });
+    ASSERT_NE(next, strikes.end()) << "countdown " << s.due << " at " << s.now - start;
+    EXPECT_LE(*next - (s.now + s.due), 46u) << "countdown " << s.due << " at " << s.now - start;
+  }
+  // And every strike was counted down for the whole warning time before it.
+  for (std::uint32_t t : strikes)
+    for (const Sample& s : samples)
+      if (s.now < t && s.now + 1950 >= t) {
+        EXPECT_LE(s.due, 2000) << "strike at " << t - start;
+      }
+}
+
+// The round-end banner over the views, in the survivor's colour or amber for
+// a draw, and the strike warning at the top of each view.
+namespace {
+// Pixels of exactly `c` on the page just drawn within `area`.
+int countColour(Round& r, const Rect& area, TextColor c) {
+  const Surface& page = *r.pages[r.page];
+  const std::uint32_t want = page.mapRgb(c.r, c.g, c.b);
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) n += page.pixel(x, y) == want;
+  return n;
+}
+}  // namespace
+
+TEST(GameRound, TheBannerNamesTheSurvivorInHisColourOrSaysDraw) {
+  ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+  struct Case {
+    std::vector<int> dying;
+    int colourOf;  // -1: amber
+    std::string text;
+  };
+  const Case cases[] = {{{1}, 0, settings.playerSetups[0].name + " wins the round"},
+                        {{0}, 1, settings.playerSetups[1].name + " wins the round"},
+                        {{0, 1}, -1, "Draw"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Round r;
+    r.players = {true, true, false, false};
+    r.Load(openMap(80, 60, {{20, 30}, {60, 30}}));
+    for (int i = 0; i < 5; ++i) r.Frame();
+    const Rect area = r.game.ViewsArea();
+    ASSERT_EQ(area, (Rect{3, 3, 1021, 705}));
+    const Rect band{area.left, (area.top + area.bottom) / 2 - 60, area.right,
+                    (area.top + area.bottom) / 2 + 60};
+    const TextColor colour = PlayerTextColour(c.colourOf);
+    EXPECT_EQ(countColour(r, band, colour), 0);
+    for (int k : c.dying) r.Player(k)->health = 0;
+    r.Frame();
+    r.Frame();
+    EXPECT_TRUE(r.game.roundOver);
+    EXPECT_EQ(r.game.RoundEndText(), c.text);
+    EXPECT_GT(countColour(r, band, colour), 100);
+    // No other player's colour is written.
+    for (int k = 0; k < 2; ++k)
+      if (k != c.colourOf) {
+        EXPECT_EQ(countColour(r, band, PlayerTextColour(k)), 0) << k;
+      }
+  }
+}
+
+TEST(GameRound, EachViewWarnsOfTheStrikeBlinkingAndCountingTheSeconds) {
+  ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+  Round r;
+  r.Load(openMap(100, 100, {{10, 10}, {90, 10}, {10, 90}, {90, 90}}, 20));
+  const TextColor red{255, 70, 40};
+  int shownOn = 0, shownOff = 0, blinkedOff = 0;
+  while (r.game.world->timeLeft > 14000) {
+    r.Frame(20);
+    const std::int32_t due = r.game.StrikeDueInMs();
+    const bool warned = due <= 2000 && (due / 250) % 2 == 0;
+    for (const auto& v : r.game.views) {
+      // The top of the view, where the warning stands.
+      const Rect top{v->rect.left, v->rect.top, v->rect.right, v->rect.top + v->rect.height() / 4};
+      const int n = countColour(r, top, red);
+      if (warned)
+        shownOn += n > 30;
+      else if (due <= 2000)
+        blinkedOff += n == 0;
+      else
+        shownOff += n == 0;
+    }
+  }
+  // 4 views, 2 s of warning at 20 ms a frame, half of it lit.
+  EXPECT_GE(shownOn, 4 * 45);
+  EXPECT_GE(blinkedOff, 4 * 45);
+  EXPECT_GE(shownOff, 4 * 45);
+}
+
+TEST(GameRound, TheTimeBarShowsAScaleAndFlashesUnderSixteenSeconds) {
+  Round r;
+  r.players = {true, true, false, false};
+  r.Load(openMap(40, 30, {{10, 10}, {30, 20}}, 20));
+  r.Frame();
+  const Surface& page = *r.pages[r.page];
+  // Bar area (4, 762)-(1020, 764): a minute tick at 60 s crosses the strip,
+  // a 10 s tick stands above the frame only.
+  const std::int32_t minuteX = 4 + 1016 * 60 / 300, tenX = 4 + 1016 * 10 / 300;
+  EXPECT_EQ(page.pixel(minuteX, 758), page.mapRgb(250, 220, 150));
+  EXPECT_EQ(page.pixel(minuteX, 762), page.mapRgb(40, 10, 0));
+  EXPECT_EQ(page.pixel(minuteX, 766), page.mapRgb(250, 220, 150));
+  EXPECT_EQ(page.pixel(tenX, 758), page.mapRgb(250, 220, 150));
+  EXPECT_NE(page.pixel(tenX, 766), page.mapRgb(250, 220, 150));
+  EXPECT_EQ(page.pixel(6, 763), page.mapRgb(250, 250, 250));
+  // Under 16 s every page shows red and yellow by turns, 250 ms each.
+  int red = 0, yellow = 0;
+  while (r.game.world->timeLeft > 10000) {
+    r.Frame(20);
+    const Surface& drawn = *r.pages[r.page];
+    const std::int32_t left = r.game.world->timeLeft;
+    if (left > 16000) continue;
+    const bool yellowPhase = (left / 250) % 2 != 0;
+    const std::uint32_t want = yellowPhase ? drawn.mapRgb(255, 220, 40) : drawn.mapRgb(250, 0, 0);
+    EXPECT_EQ(drawn.pixel(6, 763), want) << "time left " << left;
+    (yellowPhase ? yellow : red) += drawn.pixel(6, 763) == want;
+  }
+  EXPECT_GT(red, 140);
+  EXPECT_GT(yellow, 140);
 }
 
 TEST(GameRound, F8HalvesTheTimeAndF7KillsEveryone) {

@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/effects.h"
+#include "platform/sheet_regions.h"
 #include "round_fixture.h"
 
 using namespace bv;
@@ -88,6 +89,55 @@ TEST(Player, EachWeaponPressSwitchesOnceToTheNextLoadedWeapon) {
   r.actions[0][ActWeapon] = true;
   r.Frame();
   EXPECT_EQ(p->weapons->selected->typeId, 2);  // round the cycle
+}
+
+TEST(Player, AShotFlashesAtTheMuzzleForAMomentAndALaidMineDoesNot) {
+  Round r;
+  r.Load(openMap(40, 30, {{10, 10}}));
+  GOPlayer* p = r.Player(0);
+  r.Frame();
+  EXPECT_EQ(p->MuzzleFlashFrame(), -1);
+  p->heading = 0;  // hull and turret face east
+  p->turretOffset = 0;
+  r.actions[0][ActFire] = true;
+  r.Frame();
+  r.actions[0][ActFire] = false;
+  ASSERT_EQ(p->MuzzleFlashFrame(), 0);
+  // Drawn on the page just finished, centred 17 px along the turret: the
+  // flash's first frame as the sheet holds it, up to the tank image's right edge.
+  const PlayerView& v = *r.game.views[0];
+  const sheetregions::Rect& f = sheetregions::kMuzzleFlash;
+  const int left = p->x + 1 + 17 - f.w / 2 - v.pageCamX[r.page] + v.rect.left;
+  const int top = p->y - 1 - f.h / 2 - v.pageCamY[r.page] + v.rect.top;
+  const std::uint32_t key = r.sheet->mapRgb(0, 255, 255);
+  int same = 0, opaque = 0;
+  for (int y = 0; y < f.h; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const std::uint32_t s = r.sheet->pixel(f.x + x, f.y + y);
+      if (s == key) continue;
+      ++opaque;
+      same += r.pages[r.page]->pixel(left + x, top + y) == s;
+    }
+  EXPECT_GT(opaque, 200);
+  EXPECT_EQ(same, opaque);
+  // The fresh frame for 50 ms, the fading one up to 110 ms, then none.
+  std::vector<int> frames;
+  for (int i = 0; i < 6; ++i) {
+    r.Frame(20);
+    frames.push_back(p->MuzzleFlashFrame());
+  }
+  EXPECT_EQ(frames, (std::vector<int>{0, 0, 1, 1, 1, -1}));
+  // A mine is laid, not shot: no flash.
+  p->HandleMessage(MsgCollect, nullptr, 4, 5, 0, 0);
+  ASSERT_TRUE(p->weapons->Select(4));
+  for (int i = 0; i < 30; ++i) r.Frame(20);
+  r.actions[0][ActFire] = true;
+  r.Frame();
+  r.actions[0][ActFire] = false;
+  int mines = 0;
+  for (GameObject* o = r.game.world->objects; o; o = o->next) mines += o->typeId == 1300;
+  EXPECT_EQ(mines, 1);
+  EXPECT_EQ(p->MuzzleFlashFrame(), -1);
 }
 
 TEST(Player, TheTurretTurnsAloneAndKeepsItsOffsetWhenTheBodyTurns) {

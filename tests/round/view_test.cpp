@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "objects/jet.h"
 #include "round_fixture.h"
 
 namespace {
@@ -19,22 +21,28 @@ std::size_t differing(const Surface& a, const Surface& b, const Rect& r) {
   return n;
 }
 
-TEST(View, IncrementalRedrawEqualsAFullRedrawOnBothPagesAfterADrive) {
+// A scripted drive of two players (forward, turning, turret turning,
+// backing; player 0 firing when `firing`) on a map of `timeLimitSeconds`,
+// after which both pages must hold what a whole redraw with their cameras
+// would draw. `during` runs after every frame.
+void expectIncrementalEqualsFull(std::int32_t timeLimitSeconds, bool firing,
+                                 const std::function<void(Round&)>& during = {}) {
   settings.viewOptions[0] = 0;
   settings.viewOptions[1] = settings.viewOptions[2] = 1;
   Round r;
   r.players = {true, true, false, false};
-  r.Load(openMap(80, 60, {{20, 30}, {60, 30}}));
-  // A scripted drive: forward, turning, turret turning, backing.
+  r.Load(openMap(80, 60, {{20, 30}, {60, 30}}, timeLimitSeconds));
   for (int i = 0; i < 240; ++i) {
     r.actions[0] = {};
     r.actions[1] = {};
     r.actions[0][ActForward] = i < 180;
     r.actions[0][ActLeft] = i > 60 && i < 110;
+    r.actions[0][ActFire] = firing && i > 30 && i < 200;
     r.actions[1][ActBack] = i > 20 && i < 200;
     r.actions[1][ActTurret] = i > 100;
     r.actions[1][ActRight] = i > 40 && i < 150;
     r.Frame(i % 7 == 0 ? 35 : 17);
+    if (during) during(r);
   }
   // Both pages hold what a whole redraw with their cameras would draw. Page
   // `r.page` is the next to be drawn: bring it up to date first.
@@ -80,6 +88,35 @@ TEST(View, IncrementalRedrawEqualsAFullRedrawOnBothPagesAfterADrive) {
     EXPECT_EQ(differing(kept1, *fresh[1], rect), 0u) << "view " << v << " page 1";
   }
   settings.viewOptions[0] = settings.viewOptions[1] = settings.viewOptions[2] = 1;
+}
+
+TEST(View, IncrementalRedrawEqualsAFullRedrawOnBothPagesAfterADrive) {
+  expectIncrementalEqualsFull(120, false);
+}
+
+// A strike warning comes and goes over the scrolling views while a tank
+// fires (muzzle flashes, shells): nothing of them stays behind on a page.
+TEST(View, WarningsAndMuzzleFlashesLeaveNoTraceOnEitherPage) {
+  ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+  // The strike's jets are left out (tiny invisible stand-ins): only the
+  // warning before them is looked at here.
+  const int token = ObjectFactory::Register([](World&, std::int32_t id) -> std::vector<GameObject*> {
+    if (id != kJetTypeId && id != kJetShadowTypeId) return {};
+    auto* o = new GameObject();
+    o->SetWidth(1);
+    o->SetHeight(1);
+    o->visible = false;
+    return {o};
+  });
+  int warned = 0, flashed = 0;
+  // 18 s: the warning from 17 s left to the strike at 15 s, some 1.7 s before the drive ends.
+  expectIncrementalEqualsFull(18, true, [&](Round& r) {
+    warned += r.game.overlays.KeptCount(r.page) > 0;
+    flashed += r.Player(0)->MuzzleFlashFrame() >= 0;
+  });
+  ObjectFactory::Unregister(token);
+  EXPECT_GT(warned, 40);
+  EXPECT_GT(flashed, 20);
 }
 
 }  // namespace

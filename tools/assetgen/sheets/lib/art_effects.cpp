@@ -256,7 +256,7 @@ void drawEffects(cairo_t* cr) {
                      ".DDD."});
   });
   forEachRotatedFrame(cr, region("heavy bullet 1206"), dirs(11.25), [](cairo_t* c, int) {
-    ellipse(c, 0, 0, 3.0, 7.7);  // dark rim around the tracer
+    ellipse(c, 0, 0, 3.4, 8.4);  // dark rim around the tracer
     setColor(c, kShotRim);
     cairo_fill(c);
     ellipse(c, 0, 0, 1.8, 6.5);
