@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "objects/player.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/sheet_regions.h"
@@ -227,18 +228,28 @@ TEST_F(ListBoxPaintTest, MapListBoxWritesPlayedComingAndSelectedEntriesWithTheir
   EXPECT_EQ(l.resultText(2), "");
 
   const int mid = (kLeft + kRight) / 2;
+  // A winner's name is written in his colour, a draw in the played texture.
+  const TextColor blue = PlayerTextColour(1), amber = PlayerTextColour(-1);
+  const std::uint32_t winnerColour = makeColor(blue.r, blue.g, blue.b);
   struct Row {
     int row;
     Band texture;
-    bool rightText;
+    bool rightText;       // in the texture
+    bool rightInWinners;  // in player 2's colour
   };
-  for (const Row& r : {Row{0, kPlayedTexture, true}, Row{1, kPlayedTexture, true},
-                       Row{2, kComingTexture, false}, Row{3, kPlaySelTexture, false}}) {
+  for (const Row& r : {Row{0, kPlayedTexture, false, true}, Row{1, kPlayedTexture, true, false},
+                       Row{2, kComingTexture, false, false}, Row{3, kPlaySelTexture, false, false}}) {
     const std::uint32_t c = colorOf(r.texture);
     EXPECT_GT(rowPixels(r.row, c, kLeft, mid, 18).color, 0) << r.row;  // the map name
     EXPECT_EQ(rowPixels(r.row, c, mid, kRight, 18).color > 0, r.rightText) << r.row;
+    EXPECT_EQ(rowPixels(r.row, winnerColour, mid, kRight, 18).color > 0, r.rightInWinners) << r.row;
   }
   EXPECT_GT(rowPixels(3, 0, kLeft, kRight, 18).green, 0);
+  // The round just played (the second, a draw) is framed in amber: its top
+  // and bottom lines and both sides; no other row is.
+  const std::uint32_t frame = makeColor(amber.r, amber.g, amber.b);
+  EXPECT_EQ(rowPixels(1, frame, kLeft, kRight, 18).color, 2 * (kRight - kLeft) + 2 * (18 - 2));
+  for (int row : {0, 2, 3}) EXPECT_EQ(rowPixels(row, frame, kLeft, kRight, 18).color, 0) << row;
   // Without the match state nothing counts as played.
   MapListBox loose(kLeft, kTop, kRight, kBottom, 9, main, sheet, kTile, nullptr, nullptr);
   EXPECT_EQ(loose.resultText(0), "");
