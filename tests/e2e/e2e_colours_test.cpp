@@ -35,6 +35,8 @@ constexpr ViewRect kFourViews[4] = {
     {3, 382, 509, 705}, {515, 382, 1021, 705}, {3, 53, 509, 376}, {515, 53, 1021, 376}};
 // Player hues (degrees): red, blue, yellow, green.
 constexpr double kHues[4] = {2, 223, 50, 125};
+// The players' colours for names on the dark screens.
+constexpr e2e::Rgb kTextColours[4] = {{255, 70, 60}, {90, 150, 255}, {255, 230, 40}, {60, 230, 60}};
 
 // A map of one ground: `ground` ids (the family's whole tiles) at random, the
 // players 30 cells apart so that no view shows another's tank.
@@ -185,6 +187,13 @@ TEST_F(RoundLooks, FourTanksShowTheirPlayersColoursAndShellsShowOnEveryGround) {
   for (const Ground& g : grounds) {
     SCOPED_TRACE(g.name);
     ASSERT_TRUE(ReturnUntil([&](const e2e::Image& i) { return e2e::previewShown(i, menuSheet); }));
+    // The preview labels each start with the player's name in his colour.
+    const e2e::Image preview =
+        game.waitForPicture(5s, [&](const e2e::Image& i) { return e2e::previewShown(i, menuSheet); });
+    ASSERT_TRUE(preview.valid());
+    Save(preview, std::string(g.name) + "_preview.bmp");
+    for (int k = 0; k < 4; ++k)
+      EXPECT_GT(countNear(preview, 0, 0, 1024, 768, kTextColours[k]), 20) << "name of player " << k + 1;
     ASSERT_TRUE(ReturnUntil(e2e::roundShown));
     // The first picture in which every tank is found by its strip.
     std::pair<int, int> strips[4];
@@ -287,8 +296,21 @@ TEST_F(RoundLooks, ARoundRunningOutOfTimeWarnsFlashesAndEndsUnderABanner) {
   EXPECT_TRUE(yellow);
   ASSERT_TRUE(banner.valid()) << "no banner";
   Save(banner, "timeout_banner.bmp");
-  // And then the match screen.
-  EXPECT_TRUE(
-      game.waitForPicture(15s, [&](const e2e::Image& i) { return e2e::preGameShown(i, menuSheet); }).valid());
+  // And then the match screen: the names in the players' colours, the round
+  // just played framed in its winner's colour (amber for a draw).
+  // The play list (50, 348)-(550, 600): a row framed by a line of 400 pixels
+  // or more in amber, player 1's or player 2's colour.
+  auto framedRow = [](const e2e::Image& i) {
+    for (int y = 348; y < 600; ++y)
+      for (const e2e::Rgb c : {e2e::Rgb{255, 200, 80}, kTextColours[0], kTextColours[1]})
+        if (countNear(i, 50, y, 550, y + 1, c) >= 400) return true;
+    return false;
+  };
+  const e2e::Image match = game.waitForPicture(
+      20s, [&](const e2e::Image& i) { return e2e::preGameShown(i, menuSheet) && framedRow(i); });
+  ASSERT_TRUE(match.valid()) << "no match screen with the round just played framed";
+  Save(match, "timeout_match.bmp");
+  for (int k = 0; k < 2; ++k)
+    EXPECT_GT(countNear(match, 0, 0, 1024, 768, kTextColours[k]), 50) << "name of player " << k + 1;
   game.kill();
 }

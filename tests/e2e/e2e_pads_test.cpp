@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "game_case.h"
 #include "harness.h"
+#include "platform/sheet_regions.h"
 #include "screens.h"
 
 using namespace bv;
@@ -61,13 +62,14 @@ double share(const Image& shot, const Image& sheet, int sx, int sy, int w, int h
   return opaque ? double(same) / opaque : 0;
 }
 
-// Top-left of direction frame n of the tanks' 40 x 40 strip at (0, 1840): 20
-// frames to a row of the sheet.
+// Top-left of direction frame n of player 1's tank strip (his tank in his
+// colour): 40 x 40 frames, 20 to a row of the sheet.
 struct SheetPos {
   int x, y;
 };
 SheetPos tankSheetFrame(int n) {
-  return {40 * (n % 20), 1840 + 40 * (n / 20)};
+  const sheetregions::Rect first = sheetregions::playerTankFrame0(0);
+  return {first.x + 40 * (n % 20), first.y + 40 * (n / 20)};
 }
 
 // The direction frame player 1's tank shows, with the share of its pixels

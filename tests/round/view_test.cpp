@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "objects/jet.h"
+#include "objects/registry.h"
 #include "round_fixture.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST(View, IncrementalRedrawEqualsAFullRedrawOnBothPagesAfterADrive) {
 TEST(View, WarningsAndMuzzleFlashesLeaveNoTraceOnEitherPage) {
   ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
   // The strike's jets are left out (tiny invisible stand-ins): only the
-  // warning before them is looked at here.
+  // warning before them is looked at here. The game's own classes are
+  // registered first, so that the stand-ins come before them in the chain.
+  RegisterObjectClasses();
   const int token = ObjectFactory::Register([](World&, std::int32_t id) -> std::vector<GameObject*> {
     if (id != kJetTypeId && id != kJetShadowTypeId) return {};
     auto* o = new GameObject();
