@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   static host::video::Surface target(80, 60, 16);
   // A small world per input keeps the fuzzer fast: a header within the grid
-  // limits but larger than 48 x 48 cells is skipped (sizes out of the limits
+  // limits but of more cells than 40 x 30 (the largest seed) is skipped (sizes out of the limits
   // still reach the loader, which refuses them).
   if (size >= 32) {
     std::int32_t cols, rows;
     std::memcpy(&cols, data + 24, 4);
     std::memcpy(&rows, data + 28, 4);
-    if (cols >= 1 && rows >= 1 && cols <= 256 && rows <= 256 && (cols > 48 || rows > 48)) return 0;
+    if (cols >= 1 && rows >= 1 && cols <= 256 && rows <= 256 && cols * rows > 40 * 30) return 0;
   }
   WorldServices services;
   services.ticks = [] { return 0u; };

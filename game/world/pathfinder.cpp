@@ -26,6 +26,7 @@ PathFinder::PathFinder(const std::vector<std::int32_t>& cost, std::int32_t width
 
 std::vector<std::vector<std::int32_t>>& PathFinder::OpenRing() {
   thread_local std::vector<std::vector<std::int32_t>> ring(kBuckets);
+  for (auto& bucket : ring) bucket.clear();
   return ring;
 }
 
@@ -76,7 +77,6 @@ std::optional<std::vector<PathPoint>> PathFinder::Find(std::int32_t fromX, std::
   }
   const std::uint32_t search = search_;
   std::vector<std::vector<std::int32_t>>& buckets = OpenRing();
-  for (auto& bucket : buckets) bucket.clear();
   std::uint32_t lowest = 0;  // priority of the lowest non-empty bucket (or below)
   std::size_t open = 0;
   std::int32_t offset[8];

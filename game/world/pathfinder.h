@@ -47,6 +47,7 @@ class PathFinder {
   // finder of a thread shares one (a world made per map or per preview does
   // not allocate a ring of its own).
   static constexpr std::uint32_t kBuckets = 32768;
+  // The thread's ring, emptied.
   static std::vector<std::vector<std::int32_t>>& OpenRing();
 };
 
