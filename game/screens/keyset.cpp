@@ -120,7 +120,9 @@ void KeySetControl::Redraw() {
   if (font) {
     const Rect line =
         layoutRect(kPadLineRect.left, kPadLineRect.top, kPadLineRect.right, kPadLineRect.bottom);
-    drawShadowTexturedText(kPadLine, line, menu, 0, kNameTextureY, *font, 2, 2, kCentred, back);
+    // A plain colour: the name texture is a strip as wide and as tall as a
+    // slot, too small for a line across the screen.
+    drawShadowText(kPadLine, line, *font, {255, 200, 80}, 2, 2, kCentred, back);
   }
 }
 
