@@ -1,3 +1,5 @@
+// The program's start-up steps in their fixed order, the message loop, the main
+// window's procedure, the failure path and the shutdown.
 #include "app/app.h"
 
 #include <host/text.h>

@@ -1,3 +1,4 @@
+// Starting and releasing the effects and the music player, in that order.
 #include "app/sound.h"
 
 #include "core/log.h"

@@ -1,3 +1,5 @@
+// Writing the run log: one flushed line per message, closed and deleted at an
+// orderly end.
 #include "core/log.h"
 
 #include <fcntl.h>

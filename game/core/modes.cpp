@@ -1,3 +1,5 @@
+// The display-mode list and the choice of a mode, pixel formats, colour
+// packing and the layout scale.
 #include "core/modes.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The settings record: its defaults, the byte image of the settings file, the
+// load and the crash-safe save, and the checked readers of ranged values.
 #include "core/settings.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Weapon crates, power-ups and multipliers: creation from the map, pick-up by
+// the vehicle that drives over them.
 #include "objects/collectable.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The monsters' den: the release timing and the walk of a fresh monster out
+// of the den.
 #include "objects/den.h"
 
 #include <algorithm>

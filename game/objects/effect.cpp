@@ -1,3 +1,5 @@
+// Power-up effects riding on their owner: the per-frame and end messages, and
+// the force field's picture.
 #include "objects/effect.h"
 
 #include <algorithm>

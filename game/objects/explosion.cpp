@@ -1,3 +1,5 @@
+// Explosions: the sound, the close blast, the ignite shock, the trickle of
+// damage and the animation.
 #include "objects/explosion.h"
 
 #include <algorithm>

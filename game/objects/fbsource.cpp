@@ -1,3 +1,5 @@
+// The fireball source: its five-second star of fireballs, released only where
+// the starting cell is open.
 #include "objects/fbsource.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Flags: the capture of a neutral flag and the player's flag that replaces it.
 #include "objects/flag.h"
 
 #include "platform/effects.h"

@@ -1,3 +1,5 @@
+// Flames: burning, damage around the fire, spreading to the cells around it
+// and the burnt pieces left behind.
 #include "objects/flame.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Sliding gates and their floor switches: opening and closing, and the cells
+// a gate blocks.
 #include "objects/gate.h"
 
 #include "platform/effects.h"

@@ -1,3 +1,5 @@
+// Gunships: sailing along the direction tiles and carrying their two small
+// turrets.
 #include "objects/gunship.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Helicopters, their shadows and helipads: parked, spinning up, climbing,
+// escorting and hunting, evading, shot down.
 #include "objects/heli.h"
 
 #include <algorithm>

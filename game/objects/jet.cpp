@@ -1,3 +1,5 @@
+// The air-strike jet and its shadow: the crossing, the drift towards the
+// target and the rockets.
 #include "objects/jet.h"
 
 #include <cmath>

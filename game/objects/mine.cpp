@@ -1,3 +1,4 @@
+// Laid mines and explosive barrels: arming, triggering and pushing.
 #include "objects/mine.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The monster: choosing a target, following a path to it, wandering and
+// spitting fireballs.
 #include "objects/monster.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The player's tank: driving, the turret, weapons, damage, effects, sounds
+// and the status panel.
 #include "objects/player.h"
 
 #include <algorithm>

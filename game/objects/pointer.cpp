@@ -1,3 +1,4 @@
+// The pointer circling a player towards a far opponent.
 #include "objects/pointer.h"
 
 #include <cmath>

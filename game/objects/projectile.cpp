@@ -1,3 +1,4 @@
+// Projectiles: flight profiles, bouncing, homing and the impact of every shot.
 #include "objects/projectile.h"
 
 #include <algorithm>

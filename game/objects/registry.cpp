@@ -1,3 +1,4 @@
+// One call that registers every world-object class with the factory.
 #include "objects/registry.h"
 
 #include "objects/collectable.h"

@@ -1,3 +1,5 @@
+// Teleport and repair pads: the jump to another pad and the repair of what
+// stands on a pad.
 #include "objects/teleport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The time bomb: ticking, blinking faster, pushing and the ring of shards.
 #include "objects/timebomb.h"
 
 #include <algorithm>

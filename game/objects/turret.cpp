@@ -1,3 +1,5 @@
+// Turrets: target choice inside the arc, turning, firing and the gunships'
+// small guns.
 #include "objects/turret.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Weapons: ammunition, reload times and bursts, the firing sound and the shot
+// each weapon type creates.
 #include "objects/weapon.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The display: the mode switch, the flip chain, the sheet bitmaps with their
+// colour key, the copy primitives and lost-page handling.
 #include "platform/display.h"
 
 #include <host/sys.h>

@@ -1,3 +1,5 @@
+// Drawing on the display: fills, tiles, blends, bevels, frames, the text
+// styles and screenshots.
 #include "platform/draw.h"
 
 #include <fcntl.h>

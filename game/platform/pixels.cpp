@@ -1,3 +1,5 @@
+// Pixel loops on locked surface memory, one for 16-bit and one for 32-bit
+// pages, each clipped to its buffers.
 #include "platform/pixels.h"
 
 #include <algorithm>

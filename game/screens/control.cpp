@@ -1,3 +1,5 @@
+// The screen base: child controls, the common per-frame and message work,
+// the switch between screens and the screen registry.
 #include "screens/control.h"
 
 #include <host/sys.h>

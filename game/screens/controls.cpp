@@ -1,3 +1,5 @@
+// The owner-drawn control wrappers (buttons, check boxes) and the surface
+// they are painted on.
 #include "screens/controls.h"
 
 #include "platform/draw.h"

@@ -1,3 +1,5 @@
+// The game screen: round start and end, the frame, the round events, and the
+// adapters from the world to the effects and the display.
 #include "screens/game_control.h"
 
 #include <host/sys.h>

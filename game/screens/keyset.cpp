@@ -1,3 +1,5 @@
+// The key configuration screen: the grid of key slots and the binding of a
+// pressed key.
 #include "screens/keyset.h"
 
 #include <host/ui.h>

@@ -1,3 +1,4 @@
+// Painting the menu screens' owner-drawn list boxes and their items.
 #include "screens/listbox.h"
 
 #include <algorithm>

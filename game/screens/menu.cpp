@@ -1,3 +1,5 @@
+// The main menu: its buttons on the ellipse, the resume countdown and the
+// hand-over to the other screens.
 #include "screens/menu.h"
 
 #include <host/sys.h>

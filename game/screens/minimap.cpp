@@ -1,3 +1,5 @@
+// The map preview: choosing the round's map, loading it and drawing the
+// whole map scaled down.
 #include "screens/minimap.h"
 
 #include <host/ui.h>

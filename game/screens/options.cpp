@@ -1,3 +1,5 @@
+// The options screen: its controls, what each one changes in the settings and
+// when the change is kept.
 #include "screens/options.h"
 
 #include <host/ui.h>

@@ -1,3 +1,5 @@
+// Player views: the camera, merging of neighbouring views, scrolling the page
+// and drawing the dirty cells.
 #include "screens/player_view.h"
 
 #include <algorithm>

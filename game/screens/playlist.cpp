@@ -1,3 +1,5 @@
+// The match record, the play list being edited and the map names of the map
+// folder.
 #include "screens/playlist.h"
 
 #include <algorithm>

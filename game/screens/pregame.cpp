@@ -1,3 +1,5 @@
+// The pre-game screen: the play list, the score table and the start of the
+// next round.
 #include "screens/pregame.h"
 
 #include <host/listbox.h>

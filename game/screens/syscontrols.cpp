@@ -1,3 +1,5 @@
+// Wrappers of the edit field, the combo box and the scroll bar that the
+// platform layer paints itself.
 #include "screens/syscontrols.h"
 
 namespace bv {

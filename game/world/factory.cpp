@@ -1,3 +1,5 @@
+// The object factory: the registered creation callbacks and the shared
+// terrain objects.
 #include "world/factory.h"
 
 #include <utility>

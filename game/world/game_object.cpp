@@ -1,3 +1,5 @@
+// The world-object base: placement in the grid, hit boxes, dirty marks and
+// the default message handling.
 #include "world/game_object.h"
 
 #include <host/sys.h>

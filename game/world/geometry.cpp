@@ -1,3 +1,4 @@
+// Angles, bearings and the segment-against-rectangle test.
 #include "world/geometry.h"
 
 #include <algorithm>

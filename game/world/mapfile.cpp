@@ -1,3 +1,5 @@
+// The map vocabulary: the plain-name rule, map paths, the header and the
+// object records.
 #include "world/mapfile.h"
 
 #include <host/sys.h>

@@ -1,3 +1,5 @@
+// Moving objects: exact positions, pixel-by-pixel collision-checked moves,
+// the drive model and teleport jumps.
 #include "world/moving.h"
 
 #include <algorithm>

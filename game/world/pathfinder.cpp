@@ -1,3 +1,5 @@
+// The path search over the bordered cost map and the reduction of a path to
+// its corners.
 #include "world/pathfinder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Sprites: frames, animation, the process-wide draw target and clipped
+// drawing.
 #include "world/sprite.h"
 
 #include <host/sys.h>

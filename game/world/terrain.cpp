@@ -1,3 +1,5 @@
+// Terrain pieces: the type table, shared placement objects, damage and
+// burning.
 #include "world/terrain.h"
 
 #include <string>

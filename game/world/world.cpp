@@ -1,3 +1,5 @@
+// The world of one round: loading a map, the grid and object lists, the
+// frame update, area queries, the cost map and drawing of cells.
 #include "world/world.h"
 
 #include <host/sys.h>
