@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "track.h"
 #include "widgets.h"
 
 namespace host::ui {
 
 namespace {
 
+using detail::TrackPart;
 using detail::Widget;
 
 constexpr uint8_t kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205, kKeyHome = 199,
@@ -23,16 +25,12 @@ constexpr uint8_t kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205,
 // Selection tracking with the button held above or below the list scrolls
 // one row per this interval.
 constexpr uint32_t kTrackScrollMs = 100;
-constexpr int32_t kMinThumbPx = 8;
 // Size of the insertion mark left of a drag list.
 constexpr int32_t kInsertMarkPx = 11;
 
-constexpr text::Rgb kTrack{224, 224, 224};
-constexpr text::Rgb kTrackPressed{96, 96, 96};
 constexpr text::Rgb kBlack{0, 0, 0};
 constexpr text::Rgb kMarkColor{255, 220, 0};
 
-enum class BarPart { None, Up, Down, PageUp, PageDown, Thumb };
 enum class Drag { None, Pending, Active, Ended };
 
 // Case folding of cp1252 letters for the sorted order: ASCII and the
@@ -92,8 +90,12 @@ class ListBox : public Widget {
     return i < count() ? i : -1;
   }
 
+  // The vertical bar at the right edge, shown only while the items do not
+  // fit: arrow boxes as long as the bar is wide (at most half its height),
+  // the thumb the share of the rows shown. `strip` is empty while hidden.
   struct Bar {
-    video::Rect strip, up, down, track, thumb;
+    video::Rect strip;
+    detail::TrackLayout track;
   };
   Bar bar() const {
     Bar b;
@@ -101,25 +103,14 @@ class ListBox : public Widget {
     const video::Rect r = rect();
     b.strip = {r.right - std::min(kListScrollBarWidthPx, r.width()), r.top, r.right, r.bottom};
     const int32_t arrow = std::min(kListScrollBarWidthPx, r.height() / 2);
-    b.up = {b.strip.left, r.top, r.right, r.top + arrow};
-    b.down = {b.strip.left, r.bottom - arrow, r.right, r.bottom};
-    b.track = {b.strip.left, b.up.bottom, r.right, b.down.top};
-    const int32_t trackH = std::max(0, b.track.height());
-    int32_t thumbH = static_cast<int32_t>(int64_t(trackH) * fullRows() / std::max(1, count()));
-    thumbH = std::min(trackH, std::max(kMinThumbPx, thumbH));
-    const int32_t span = maxTop();
-    const int32_t y =
-        b.track.top + (span > 0 ? static_cast<int32_t>(int64_t(top) * (trackH - thumbH) / span) : 0);
-    b.thumb = {b.strip.left, y, r.right, y + thumbH};
+    b.track = detail::layoutTrack(detail::TrackAxis::Vertical, b.strip, arrow, fullRows(),
+                                  std::max(1, count()), top, maxTop());
     return b;
   }
-  BarPart partAt(int32_t x, int32_t y) const {
+  TrackPart partAt(int32_t x, int32_t y) const {
     const Bar b = bar();
-    if (!in(b.strip, x, y)) return BarPart::None;
-    if (in(b.up, x, y)) return BarPart::Up;
-    if (in(b.down, x, y)) return BarPart::Down;
-    if (in(b.thumb, x, y)) return BarPart::Thumb;
-    return y < b.thumb.top ? BarPart::PageUp : BarPart::PageDown;
+    if (!in(b.strip, x, y)) return TrackPart::None;
+    return detail::trackPartAt(b.track, x, y);
   }
 
   video::Rect paintRect() const override { return barShown() ? bar().strip : video::Rect{}; }
@@ -216,10 +207,10 @@ class ListBox : public Widget {
     mouseX = x;
     mouseY = y;
     pressed = partAt(x, y);
-    if (pressed != BarPart::None) {
+    if (pressed != TrackPart::None) {
       dirty = true;
-      if (pressed == BarPart::Thumb) {
-        thumbOffset = y - bar().thumb.top;
+      if (pressed == TrackPart::Thumb) {
+        thumbOffset = detail::alongThumb(bar().track, x, y);
         return;
       }
       nextRepeat = sys::tickCount() + kScrollRepeatDelayMs;
@@ -263,19 +254,11 @@ class ListBox : public Widget {
   void mouseMove(int32_t x, int32_t y) override {
     mouseX = x;
     mouseY = y;
-    if (pressed == BarPart::Thumb) {
-      const Bar b = bar();
-      const int32_t room = b.track.height() - b.thumb.height();
-      const int32_t span = maxTop();
-      int32_t t = 0;
-      if (room > 0 && span > 0) {
-        const int32_t offset = std::clamp(y - thumbOffset - b.track.top, 0, room);
-        t = static_cast<int32_t>((int64_t(offset) * span + room / 2) / room);
-      }
-      scrollTo(t);
+    if (pressed == TrackPart::Thumb) {
+      scrollTo(detail::trackOffsetForPointer(bar().track, x, y, thumbOffset, maxTop()));
       return;
     }
-    if (pressed != BarPart::None) return;
+    if (pressed != TrackPart::None) return;
     if (drag == Drag::Active) {
       dragging(x, y);
       return;
@@ -300,8 +283,8 @@ class ListBox : public Widget {
 
   void mouseUp(int32_t x, int32_t y) override {
     tracking = false;
-    if (pressed != BarPart::None) {
-      pressed = BarPart::None;
+    if (pressed != TrackPart::None) {
+      pressed = TrackPart::None;
       dirty = true;
       return;
     }
@@ -411,16 +394,16 @@ class ListBox : public Widget {
   void barStep() {
     if (partAt(mouseX, mouseY) != pressed) return;
     switch (pressed) {
-      case BarPart::Up:
+      case TrackPart::LessArrow:
         scrollTo(top - 1);
         break;
-      case BarPart::Down:
+      case TrackPart::MoreArrow:
         scrollTo(top + 1);
         break;
-      case BarPart::PageUp:
+      case TrackPart::PageLess:
         scrollTo(top - fullRows());
         break;
-      case BarPart::PageDown:
+      case TrackPart::PageMore:
         scrollTo(top + fullRows());
         break;
       default:
@@ -438,7 +421,7 @@ class ListBox : public Widget {
       top = std::clamp(top, 0, maxTop());
       changed();
     }
-    if (pressed != BarPart::None && pressed != BarPart::Thumb &&
+    if (pressed != TrackPart::None && pressed != TrackPart::Thumb &&
         static_cast<int32_t>(now - nextRepeat) >= 0) {
       nextRepeat = now + kScrollRepeatMs;
       barStep();
@@ -483,30 +466,7 @@ class ListBox : public Widget {
 
   void paint(video::Surface& canvas) override {
     const Bar b = bar();
-    const video::Rect s = b.strip;
-    auto local = [&](video::Rect x) {
-      return video::Rect{x.left - s.left, x.top - s.top, x.right - s.left, x.bottom - s.top};
-    };
-    detail::fillRgb(canvas, {0, 0, canvas.width(), canvas.height()}, kTrack);
-    if (pressed == BarPart::PageUp)
-      detail::fillRgb(canvas, local({s.left, b.track.top, s.right, b.thumb.top}), kTrackPressed);
-    if (pressed == BarPart::PageDown)
-      detail::fillRgb(canvas, local({s.left, b.thumb.bottom, s.right, b.track.bottom}), kTrackPressed);
-    auto box = [&](video::Rect x, bool down) { detail::bevelBox(canvas, local(x), down); };
-    box(b.up, pressed == BarPart::Up);
-    box(b.down, pressed == BarPart::Down);
-    if (b.thumb.height() > 0) box(b.thumb, false);
-    auto arrow = [&](video::Rect x, bool pointsUp) {
-      x = local(x);
-      const int32_t size = std::max(1, x.width() / 4);
-      const int32_t cx = (x.left + x.right) / 2, cy = (x.top + x.bottom) / 2;
-      for (int32_t i = 0; i < size; ++i) {
-        const int32_t yy = pointsUp ? cy - size / 2 + i : cy + size / 2 - i;
-        detail::fillRgb(canvas, {cx - i, yy, cx + i + 1, yy + 1}, kBlack);
-      }
-    };
-    arrow(b.up, true);
-    arrow(b.down, false);
+    detail::paintTrack(canvas, b.track, b.strip, pressed);
   }
 
   video::Rect decorationRect() const override {
@@ -660,7 +620,7 @@ class ListBox : public Widget {
   bool forced = false;
   video::Rect lastRect;
   // Mouse.
-  BarPart pressed = BarPart::None;
+  TrackPart pressed = TrackPart::None;
   int32_t thumbOffset = 0;
   int32_t mouseX = 0, mouseY = 0;
   uint32_t nextRepeat = 0;
@@ -789,7 +749,7 @@ ListScrollParts listScrollParts(Hwnd list) {
   ListBox* l = listOf(list);
   if (!l) return {};
   const auto b = l->bar();
-  return {b.up, b.down, b.thumb};
+  return {b.track.less, b.track.more, b.track.thumb};
 }
 
 uint32_t dragListMessage() {

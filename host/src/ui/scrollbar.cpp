@@ -3,20 +3,15 @@
 
 #include <algorithm>
 
+#include "track.h"
 #include "widgets.h"
 
 namespace host::ui {
 
 namespace {
 
+using detail::TrackPart;
 using detail::Widget;
-
-constexpr int32_t kMinThumbPx = 8;
-constexpr text::Rgb kTrack{224, 224, 224};
-constexpr text::Rgb kTrackPressed{96, 96, 96};
-constexpr text::Rgb kBlack{0, 0, 0};
-
-enum class Part { None, LeftArrow, RightArrow, PageLeft, PageRight, Thumb };
 
 class ScrollBar : public Widget {
  public:
@@ -25,41 +20,18 @@ class ScrollBar : public Widget {
   int32_t maxPos() const { return std::max(info.min, info.max - std::max(info.page - 1, 0)); }
   int32_t clampPos(int32_t p) const { return std::clamp(p, info.min, maxPos()); }
 
-  struct Geometry {
-    video::Rect left, right, track, thumb;
-  };
-  Geometry geometry() const {
+  // Arrow boxes as long as the bar is high (at most half its width each), the
+  // thumb `page` of the range long.
+  detail::TrackLayout geometry() const {
     const video::Rect r = windowRect(window);
-    Geometry g;
     const int32_t arrow = std::min(r.height(), r.width() / 2);
-    g.left = {r.left, r.top, r.left + arrow, r.bottom};
-    g.right = {r.right - arrow, r.top, r.right, r.bottom};
-    g.track = {g.left.right, r.top, g.right.left, r.bottom};
-    const int32_t trackW = std::max(0, g.track.width());
     const int64_t range = int64_t(info.max) - info.min + 1;
-    int32_t thumbW =
-        range > 0 && info.page > 0 ? static_cast<int32_t>(int64_t(trackW) * info.page / range) : 0;
-    thumbW = std::min(trackW, std::max(kMinThumbPx, thumbW));
-    const int32_t span = maxPos() - info.min;
     const int32_t p = (tracking ? trackPos : info.pos) - info.min;
-    const int32_t x =
-        g.track.left + (span > 0 ? static_cast<int32_t>(int64_t(p) * (trackW - thumbW) / span) : 0);
-    g.thumb = {x, r.top, x + thumbW, r.bottom};
-    return g;
+    return detail::layoutTrack(detail::TrackAxis::Horizontal, r, arrow, info.page, range, p,
+                               maxPos() - info.min);
   }
 
-  static bool in(const video::Rect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-  }
-
-  Part partAt(int32_t x, int32_t y) const {
-    const Geometry g = geometry();
-    if (in(g.left, x, y)) return Part::LeftArrow;
-    if (in(g.right, x, y)) return Part::RightArrow;
-    if (in(g.thumb, x, y)) return Part::Thumb;
-    if (in(g.track, x, y)) return x < g.thumb.left ? Part::PageLeft : Part::PageRight;
-    return Part::None;
-  }
+  TrackPart partAt(int32_t x, int32_t y) const { return detail::trackPartAt(geometry(), x, y); }
 
   // Sends a request; false when the parent destroyed the bar meanwhile.
   bool request(uint32_t code, int32_t position) {
@@ -73,14 +45,14 @@ class ScrollBar : public Widget {
   // area also stops once the thumb reaches the pointer).
   bool repeatRequest() {
     switch (pressed) {
-      case Part::LeftArrow:
-        return partAt(mouseX, mouseY) == Part::LeftArrow && request(SB_LINELEFT, 0);
-      case Part::RightArrow:
-        return partAt(mouseX, mouseY) == Part::RightArrow && request(SB_LINERIGHT, 0);
-      case Part::PageLeft:
-        return partAt(mouseX, mouseY) == Part::PageLeft && request(SB_PAGELEFT, 0);
-      case Part::PageRight:
-        return partAt(mouseX, mouseY) == Part::PageRight && request(SB_PAGERIGHT, 0);
+      case TrackPart::LessArrow:
+        return partAt(mouseX, mouseY) == TrackPart::LessArrow && request(SB_LINELEFT, 0);
+      case TrackPart::MoreArrow:
+        return partAt(mouseX, mouseY) == TrackPart::MoreArrow && request(SB_LINERIGHT, 0);
+      case TrackPart::PageLess:
+        return partAt(mouseX, mouseY) == TrackPart::PageLess && request(SB_PAGELEFT, 0);
+      case TrackPart::PageMore:
+        return partAt(mouseX, mouseY) == TrackPart::PageMore && request(SB_PAGERIGHT, 0);
       default:
         return false;
     }
@@ -91,10 +63,10 @@ class ScrollBar : public Widget {
     mouseY = y;
     pressed = partAt(x, y);
     dirty = true;
-    if (pressed == Part::Thumb) {
+    if (pressed == TrackPart::Thumb) {
       tracking = true;
       trackPos = info.pos;
-      dragOffset = x - geometry().thumb.left;
+      dragOffset = detail::alongThumb(geometry(), x, y);
       return;
     }
     nextRepeat = sys::tickCount() + kScrollRepeatDelayMs;
@@ -105,15 +77,8 @@ class ScrollBar : public Widget {
     mouseX = x;
     mouseY = y;
     if (!tracking) return;
-    const Geometry g = geometry();
-    const int32_t room = g.track.width() - g.thumb.width();
     const int32_t span = maxPos() - info.min;
-    int32_t p = info.min;
-    if (room > 0 && span > 0) {
-      const int32_t offset = std::clamp(x - dragOffset - g.track.left, 0, room);
-      p = info.min + static_cast<int32_t>((int64_t(offset) * span + room / 2) / room);
-    }
-    p = clampPos(p);
+    const int32_t p = clampPos(info.min + detail::trackOffsetForPointer(geometry(), x, y, dragOffset, span));
     if (p == trackPos) return;
     trackPos = p;
     dirty = true;
@@ -123,53 +88,28 @@ class ScrollBar : public Widget {
   void mouseUp(int32_t, int32_t) override {
     const bool wasTracking = tracking;
     tracking = false;
-    pressed = Part::None;
+    pressed = TrackPart::None;
     dirty = true;
     if (wasTracking && !request(SB_THUMBPOSITION, trackPos)) return;
     request(SB_ENDSCROLL, 0);
   }
 
   void idle(uint32_t now) override {
-    if (pressed == Part::None || pressed == Part::Thumb) return;
+    if (pressed == TrackPart::None || pressed == TrackPart::Thumb) return;
     if (static_cast<int32_t>(now - nextRepeat) < 0) return;
     nextRepeat = now + kScrollRepeatMs;
     repeatRequest();
   }
 
   void paint(video::Surface& canvas) override {
-    const video::Rect r = windowRect(window);
-    const Geometry g = geometry();
-    auto local = [&](video::Rect x) {
-      return video::Rect{x.left - r.left, x.top - r.top, x.right - r.left, x.bottom - r.top};
-    };
-    detail::fillRgb(canvas, {0, 0, canvas.width(), canvas.height()}, kTrack);
-    if (pressed == Part::PageLeft)
-      detail::fillRgb(canvas, local({g.track.left, r.top, g.thumb.left, r.bottom}), kTrackPressed);
-    if (pressed == Part::PageRight)
-      detail::fillRgb(canvas, local({g.thumb.right, r.top, g.track.right, r.bottom}), kTrackPressed);
-    auto box = [&](video::Rect b, bool down) { detail::bevelBox(canvas, local(b), down); };
-    box(g.left, pressed == Part::LeftArrow);
-    box(g.right, pressed == Part::RightArrow);
-    if (g.thumb.width() > 0) box(g.thumb, false);
-    // Arrow heads.
-    auto arrow = [&](video::Rect b, bool pointsLeft) {
-      b = local(b);
-      const int32_t size = std::max(1, b.height() / 4);
-      const int32_t cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-      for (int32_t i = 0; i < size; ++i) {
-        const int32_t x = pointsLeft ? cx - size / 2 + i : cx + size / 2 - i;
-        detail::fillRgb(canvas, {x, cy - i, x + 1, cy + i + 1}, kBlack);
-      }
-    };
-    arrow(g.left, true);
-    arrow(g.right, false);
+    detail::paintTrack(canvas, geometry(), windowRect(window), pressed);
   }
 
   ScrollInfo info;
   bool tracking = false;
   int32_t trackPos = 0;
   int32_t dragOffset = 0;
-  Part pressed = Part::None;
+  TrackPart pressed = TrackPart::None;
   int32_t mouseX = 0, mouseY = 0;
   uint32_t nextRepeat = 0;
 };
@@ -222,7 +162,7 @@ ScrollParts scrollParts(Hwnd control) {
   ScrollBar* b = barOf(control);
   if (!b) return {};
   const auto g = b->geometry();
-  return {g.left, g.right, g.thumb};
+  return {g.less, g.more, g.thumb};
 }
 
 }  // namespace host::ui
