@@ -1,18 +1,23 @@
+// The audio library's reading of a WAV source: the shared chunk walk over the
+// whole source, then the library's own acceptance rules.
 #include "wavfile.h"
 
-#include <algorithm>
-#include <cstring>
+#include <riffwav.h>
 
 namespace kx {
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+// The chunk walk's reads, served by a byte source.
+class SourceReader final : public riffwav::Reader {
+ public:
+  explicit SourceReader(ByteSource& source) : source_(source) {}
+  bool readAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) override {
+    return source_.seek(offset) && source_.read(out, n) == n;
+  }
+
+ private:
+  ByteSource& source_;
+};
 
 }  // namespace
 
@@ -26,41 +31,23 @@ bool playablePcm(const host::sound::PcmFormat& f) {
 }
 
 bool readWavLayout(ByteSource& source, WavLayout& out) {
-  const std::uint64_t end = source.size();
-  std::uint8_t header[12];
-  if (!source.seek(0) || source.read(header, 12) != 12) return false;
-  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) return false;
-  bool haveFormat = false, haveData = false;
-  std::uint64_t dataSize = 0;
-  std::uint64_t at = 12;
-  while (!(haveFormat && haveData) && at + 8 <= end) {
-    std::uint8_t chunk[8];
-    if (!source.seek(at) || source.read(chunk, 8) != 8) return false;
-    const std::uint64_t size = le32(chunk + 4);
-    const std::uint64_t body = at + 8;
-    if (!haveFormat && std::memcmp(chunk, "fmt ", 4) == 0) {
-      std::uint8_t f[16];
-      if (size < 16 || size > end - body || source.read(f, 16) != 16) return false;
-      out.format.formatTag = host::sound::kFormatPcm;
-      out.format.channels = le16(f + 2);
-      out.format.samplesPerSecond = le32(f + 4);
-      out.format.avgBytesPerSecond = le32(f + 8);
-      out.format.blockAlign = le16(f + 12);
-      out.format.bitsPerSample = le16(f + 14);
-      out.format.extraSize = 0;
-      haveFormat = true;
-    } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
-      // A recording that was cut off (or whose size field was never filled
-      // in, 0xFFFFFFFF) plays what is there.
-      out.dataStart = body;
-      dataSize = std::min(size, end - body);
-      haveData = true;
-    }
-    at = body + size + (size & 1);
-  }
-  if (!haveFormat || !haveData || !playablePcm(out.format)) return false;
-  dataSize -= dataSize % out.format.blockAlign;
+  // The walk runs to the end of the source, whatever the RIFF size says.
+  SourceReader reader(source);
+  riffwav::Layout found;
+  if (!riffwav::findChunks(reader, source.size(), riffwav::WalkEnd::File, found)) return false;
+  // The format tag is not checked: the data is played as integer PCM.
+  const riffwav::Format& f = found.format;
+  out.format.formatTag = host::sound::kFormatPcm;
+  out.format.channels = f.channels;
+  out.format.samplesPerSecond = f.samplesPerSecond;
+  out.format.avgBytesPerSecond = f.avgBytesPerSecond;
+  out.format.blockAlign = f.blockAlign;
+  out.format.bitsPerSample = f.bitsPerSample;
+  out.format.extraSize = 0;
+  if (!playablePcm(out.format)) return false;
+  const std::uint64_t dataSize = riffwav::wholeFrames(found.dataSize, f.blockAlign);
   if (dataSize == 0) return false;
+  out.dataStart = found.dataStart;
   out.dataSize = static_cast<std::uint32_t>(dataSize);
   return true;
 }

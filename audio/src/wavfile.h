@@ -22,11 +22,13 @@ struct WavLayout {
 // per second = rate x block align.
 bool playablePcm(const host::sound::PcmFormat& format);
 
-// Walks the chunks after "RIFF" <size> "WAVE" up to the end of the source and
-// takes the first "fmt " chunk (at least 16 bytes) and the first "data" chunk,
-// whose size is rounded down to whole frames. False (the file is refused) when
-// the header or either chunk is missing, either chunk runs past the end of the
-// source, the format is not playablePcm, or no whole frame of data is there.
+// Walks the chunks after "RIFF" <size> "WAVE" up to the end of the source
+// (whatever the RIFF size says) and takes the first "fmt " chunk (at least 16
+// bytes, its format tag ignored) and the first "data" chunk, clamped to the
+// end of the source and rounded down to whole frames. False (the file is
+// refused) when the header or either chunk is missing, "fmt " runs past the
+// end of the source, the format is not playablePcm, or no whole frame of data
+// is there.
 bool readWavLayout(ByteSource& source, WavLayout& out);
 
 }  // namespace kx

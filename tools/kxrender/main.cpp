@@ -14,6 +14,7 @@
 #include <host/sys.h>
 #include <host/timer.h>
 #include <korvax1x.h>
+#include <riffwav.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -114,7 +115,8 @@ struct Renderer {
     kx::setServiceThreadEnabled(false);
     library = static_cast<KORVAX1*>(KX_GetInterface(KX_INTERFACE_VERSION));
     if (!library || library->Init(0) != 1) return false;
-    if (host::sound::Device::createNull(host::sound::Device::NullMode::Stepped, &device) != host::kOk) return false;
+    if (host::sound::Device::createNull(host::sound::Device::NullMode::Stepped, &device) != host::kOk)
+      return false;
     library->DirectSound = device;  // released by ShutDown
     return true;
   }
@@ -175,13 +177,6 @@ Record* streamFor(KORVAX1* library, unsigned long id, const char* in) {
   return s;
 }
 
-void put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v), p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  put16(p, v & 0xFFFF), put16(p + 2, v >> 16);
-}
-
 bool writeAll(int fd, const void* data, std::size_t bytes) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (bytes) {
@@ -195,20 +190,8 @@ bool writeAll(int fd, const void* data, std::size_t bytes) {
 
 bool writeWav(const std::string& path, const std::vector<std::int16_t>& pcm) {
   const std::uint64_t dataBytes = pcm.size() * 2;
-  if (dataBytes > 0xFFFFFFFFull - 36) return false;
-  std::uint8_t h[44];
-  std::memcpy(h, "RIFF", 4);
-  put32(h + 4, static_cast<std::uint32_t>(36 + dataBytes));
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  put32(h + 16, 16);
-  put16(h + 20, 1);
-  put16(h + 22, 2);
-  put32(h + 24, 44100);
-  put32(h + 28, 176400);
-  put16(h + 32, 4);
-  put16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
-  put32(h + 40, static_cast<std::uint32_t>(dataBytes));
+  std::uint8_t h[riffwav::kHeaderBytes];
+  if (!riffwav::writeHeader(riffwav::pcmFormat(2, 44100, 16), dataBytes, h)) return false;
   const std::string temp = path + ".part";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -258,10 +241,12 @@ int main(int argc, char** argv) {
   bool played = false;
   switch (kind) {
     case Kind::Mp3:
-      if (auto* s = streamFor<MP3STREAM1>(r.library, KX_STREAM_MP3, in.c_str())) played = r.play(s, limitMs, in.c_str());
+      if (auto* s = streamFor<MP3STREAM1>(r.library, KX_STREAM_MP3, in.c_str()))
+        played = r.play(s, limitMs, in.c_str());
       break;
     case Kind::Wav:
-      if (auto* s = streamFor<WAVSTREAM1>(r.library, KX_STREAM_WAV, in.c_str())) played = r.play(s, limitMs, in.c_str());
+      if (auto* s = streamFor<WAVSTREAM1>(r.library, KX_STREAM_WAV, in.c_str()))
+        played = r.play(s, limitMs, in.c_str());
       break;
     case Kind::Raw: {
       const host::sound::PcmFormat format{host::sound::kFormatPcm,

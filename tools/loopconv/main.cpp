@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <host/sound.h>
 #include <korvax1x.h>
+#include <riffwav.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,8 +22,7 @@ namespace {
 
 constexpr std::uint32_t kStretchOffset = 4224;    // sample frame 1056 of the decoded stereo PCM
 constexpr std::uint32_t kStretchBytes = 2396540;  // 599 135 stereo frames
-constexpr std::uint32_t kRiffSize = 36 + kStretchBytes;
-constexpr std::uint32_t kFill = 0x5A17C3E9;  // marks bytes the decode has not written
+constexpr std::uint32_t kFill = 0x5A17C3E9;       // marks bytes the decode has not written
 
 // Freed when the program ends.
 KORVAX1* gLibrary = nullptr;
@@ -32,30 +32,6 @@ int failWith(const char* message) {
   std::fputs(message, stdout);
   std::fflush(stdout);
   return -1;
-}
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// The 44-byte header: PCM, 2 channels, 44100 Hz, 16 bits, the stretch's size.
-void buildHeader(std::uint8_t* h) {
-  std::memcpy(h, "RIFF", 4);
-  put32(h + 4, kRiffSize);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  put32(h + 16, 16);
-  put16(h + 20, 1);
-  put16(h + 22, 2);
-  put32(h + 24, 44100);
-  put32(h + 28, 176400);
-  put16(h + 32, 4);
-  put16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
-  put32(h + 40, kStretchBytes);
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t bytes) {
@@ -74,9 +50,10 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t bytes) {
 bool writeOutput(const std::uint8_t* pcm) {
   const int fd = ::open("menuloop.bve", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  std::uint8_t header[44];
-  buildHeader(header);
-  bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, header, sizeof header) &&
+  // The 44-byte header: PCM, 2 channels, 44100 Hz, 16 bits, the stretch's size.
+  std::uint8_t header[riffwav::kHeaderBytes];
+  bool ok = riffwav::writeHeader(riffwav::pcmFormat(2, 44100, 16), kStretchBytes, header) &&
+            ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, header, sizeof header) &&
             writeAll(fd, pcm + kStretchOffset, kStretchBytes);
   if (::close(fd) != 0) ok = false;
   return ok;

@@ -1,41 +1,18 @@
 #include "sound/wav.h"
 
+#include <riffwav.h>
+
 #include <cstdio>
 #include <fstream>
 
 namespace assetgen {
 
-namespace {
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void putTag(std::vector<uint8_t>& out, const char* tag) {
-  out.insert(out.end(), tag, tag + 4);
-}
-}  // namespace
-
 std::vector<uint8_t> wavHeader(int channels, int rate, uint32_t dataBytes) {
-  std::vector<uint8_t> h;
-  h.reserve(44);
-  const uint16_t blockAlign = static_cast<uint16_t>(channels * 2);
-  putTag(h, "RIFF");
-  put32(h, 36 + dataBytes);
-  putTag(h, "WAVE");
-  putTag(h, "fmt ");
-  put32(h, 16);
-  put16(h, 1);  // PCM
-  put16(h, static_cast<uint16_t>(channels));
-  put32(h, static_cast<uint32_t>(rate));
-  put32(h, static_cast<uint32_t>(rate) * blockAlign);
-  put16(h, blockAlign);
-  put16(h, 16);
-  putTag(h, "data");
-  put32(h, dataBytes);
-  return h;
+  uint8_t h[riffwav::kHeaderBytes];
+  if (!riffwav::writeHeader(
+          riffwav::pcmFormat(static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), 16), dataBytes, h))
+    return {};
+  return {h, h + sizeof h};
 }
 
 bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

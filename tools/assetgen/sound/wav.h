@@ -7,7 +7,8 @@
 
 namespace assetgen {
 
-// The 44-byte header of a 16-bit PCM WAV file holding dataBytes bytes of samples.
+// The 44-byte header of a 16-bit PCM WAV file holding dataBytes bytes of samples
+// (empty when the size does not fit the header's 32-bit fields).
 std::vector<uint8_t> wavHeader(int channels, int rate, uint32_t dataBytes);
 
 // Writes interleaved 16-bit samples as a WAV file (creating parent folders); false on an I/O error.
