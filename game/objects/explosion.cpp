@@ -74,7 +74,7 @@ GOExplosion::GOExplosion(World& world, std::int32_t id, Surface* sheet) {
 
   switch (k.sound) {
     case Bang::Random:
-      creationSound_ = SfxExplosion1 + world.Random() % 2;
+      creationSound_ = static_cast<SfxId>(SfxExplosion1 + world.Random() % 2);
       break;
     case Bang::LaserHit:
       creationSound_ = SfxLaserHit;
@@ -89,17 +89,17 @@ GOExplosion::GOExplosion(World& world, std::int32_t id, Surface* sheet) {
   // While the map is loading nothing has been updated yet; the sound then
   // waits until world time runs (the round), so the map preview, which loads
   // the map and settles it with one zero-length update, stays quiet.
-  if (world.frameNo != 0) {
-    world.PlaySound(creationSound_, 0);
-    creationSound_ = -1;
+  if (world.frameNo != 0 && creationSound_) {
+    world.PlaySound(*creationSound_, 0);
+    creationSound_.reset();
   }
 }
 
 void GOExplosion::Update() {
   World& w = *world;
-  if (creationSound_ >= 0 && w.step > 0) {
-    w.PlaySound(creationSound_, 0);
-    creationSound_ = -1;
+  if (creationSound_ && w.step > 0) {
+    w.PlaySound(*creationSound_, 0);
+    creationSound_.reset();
   }
   const std::int32_t oldFrame = frame;
   Animate(w.now);

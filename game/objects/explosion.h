@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/effect_ids.h"
 #include "world/game_object.h"
 
 namespace bv {
@@ -42,7 +44,7 @@ class GOExplosion : public GameObject {
   std::int32_t blastMessage = MsgGroundBlast;  // MsgGroundBlast or MsgAirBlast
 
  private:
-  std::int32_t creationSound_ = -1;  // still to play once world time runs; -1 none
+  std::optional<SfxId> creationSound_;  // still to play once world time runs
   bool firstBlastDone_ = false;
 };
 

@@ -19,6 +19,12 @@ namespace bv {
 
 namespace {
 constexpr double kDirStep = 2 * kPi / 64;
+
+// Each player's engine loop is an effect of its own.
+SfxId engineSound(std::int32_t player) {
+  return static_cast<SfxId>(SfxTankEngine1 + player);
+}
+
 constexpr std::int32_t kWeaponLatchMs = 500;
 constexpr std::int32_t kMuzzle = 20;
 constexpr std::int32_t kWeaponIconSpacing = 24;
@@ -143,7 +149,7 @@ void GOPlayer::StopSounds() {
     turretSoundOn = 0;
   }
   if (engineSoundOn) {
-    world->StopSound(SfxTankEngine1 + number);
+    world->StopSound(engineSound(number));
     engineSoundOn = false;
   }
 }
@@ -205,10 +211,10 @@ void GOPlayer::Update() {
     }
     throttle = act(ActForward) ? 1 : act(ActBack) ? -1 : 0;
     if (throttle != 0 && !engineSoundOn) {
-      world->PlaySound(SfxTankEngine1 + number, kEffectLoop);
+      world->PlaySound(engineSound(number), kEffectLoop);
       engineSoundOn = true;
     } else if (throttle == 0 && engineSoundOn) {
-      world->StopSound(SfxTankEngine1 + number);
+      world->StopSound(engineSound(number));
       engineSoundOn = false;
     }
     if (act(ActWeapon)) {

@@ -218,7 +218,7 @@ void GOProjectile::HandleMessage(std::int32_t id, GameObject* sender, std::int32
         const std::int32_t damage = typeId == kHeavyBullet && OnAirLayer() ? 20 : 10;
         sender->HandleMessage(MsgDamage, this, damage, 0, 0, 0);
         if (sender->hardness >= 20) {
-          static constexpr int kTsings[3] = {SfxTsing1, SfxTsing2, SfxTsing3};
+          static constexpr SfxId kTsings[3] = {SfxTsing1, SfxTsing2, SfxTsing3};
           world->PlaySound(kTsings[world->Random() % 3], 0);
         } else {
           world->PlaySound(SfxBounce2, 0);

@@ -95,7 +95,7 @@ constexpr std::array<EffectEntry, kEffectCount> kEffectTable = {{
 
 // Per-effect offsets to the common effects level.
 struct VolumeOffset {
-  int id;
+  SfxId id;
   std::int32_t centibels;
 };
 constexpr VolumeOffset kVolumeOffsets[] = {
@@ -308,27 +308,27 @@ host::sound::Device* soundDevice() {
   return effects.device;
 }
 
-int playEffect(int id, std::uint32_t flags) {
+int playEffect(SfxId id, std::uint32_t flags) {
   return play(id, flags, false, 0);
 }
 
-int playEffectAt(int id, std::uint32_t flags, std::uint32_t frequency) {
+int playEffectAt(SfxId id, std::uint32_t flags, std::uint32_t frequency) {
   return play(id, flags, true, frequency);
 }
 
-bool setEffectFrequency(int id, int bufferIndex, std::uint32_t frequency) {
+bool setEffectFrequency(SfxId id, int bufferIndex, std::uint32_t frequency) {
   SoundObject* o = object(id);
   if (!o || bufferIndex < 0 || bufferIndex >= o->count || !o->buffers[bufferIndex]) return false;
   return o->buffers[bufferIndex]->setFrequency(frequency) == host::kOk;
 }
 
-void stopEffect(int id) {
+void stopEffect(SfxId id) {
   SoundObject* o = object(id);
   if (!o) return;
   for (int i = 0; i < o->count; ++i) releaseHold(*o, i);
 }
 
-void stopEffectBuffer(int id, int bufferIndex) {
+void stopEffectBuffer(SfxId id, int bufferIndex) {
   SoundObject* o = object(id);
   if (!o || bufferIndex < 0 || bufferIndex >= o->count) return;
   releaseHold(*o, bufferIndex);
@@ -336,7 +336,7 @@ void stopEffectBuffer(int id, int bufferIndex) {
 
 void stopAllEffects() {
   for (int id = 0; id < kEffectCount; ++id) {
-    if (id != SfxMenuLoop) stopEffect(id);
+    if (id != SfxMenuLoop) stopEffect(static_cast<SfxId>(id));
   }
 }
 
@@ -374,7 +374,7 @@ std::int32_t effectsLevelFromSetting(std::int32_t effectsVolume) {
   return effectsVolume * 150 - 3000;
 }
 
-bool setEffectVolume(int id, std::int32_t levelCentibels) {
+bool setEffectVolume(SfxId id, std::int32_t levelCentibels) {
   SoundObject* o = object(id);
   return o && setVolumeOf(*o, levelCentibels);
 }

@@ -13,70 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/effect_ids.h"
+
 namespace bv {
-
-// Effect ids. The values are the indices of the effect table.
-enum SfxId : int {
-  SfxExplosion1 = 0,
-  SfxExplosion2 = 1,
-  SfxExplosion3 = 2,
-  SfxBounce = 3,
-  SfxMetal = 4,
-  SfxButtonDown = 5,
-  SfxForceField = 6,
-  SfxLaser = 7,
-  SfxLaserHit = 8,
-  SfxTankEngine1 = 9,
-  SfxTankEngine2 = 10,
-  SfxTankEngine3 = 11,
-  SfxTankEngine4 = 12,
-  SfxTurretEngine = 13,
-  SfxSwitchOn = 14,
-  SfxSwitchOff = 15,
-  SfxSetSFXVolume = 16,
-  SfxFlashbulb = 17,
-  SfxUfoBeep = 18,
-  SfxClear = 19,
-  SfxMenuLoop = 20,
-  SfxPlayerExplosion = 21,
-  SfxDoomBell = 22,
-  SfxBigTurretFire = 23,
-  SfxStartForceField = 24,
-  SfxTurretFire = 25,
-  SfxHeliLoop = 26,
-  SfxFlameLoop = 27,
-  SfxNotPossible = 28,
-  SfxRocketLaunch = 29,
-  SfxWolfDie = 30,
-  SfxWolfHurt = 31,
-  SfxTeleport = 32,
-  SfxMachineGun = 33,
-  SfxAmmo1 = 34,
-  SfxAmmo2 = 35,
-  SfxTsing1 = 36,
-  SfxTsing2 = 37,
-  SfxTsing3 = 38,
-  SfxBounce2 = 39,
-  SfxNeg = 40,
-  SfxRepair = 41,
-  SfxFireball = 42,
-  SfxFireballExplosion = 43,
-  SfxStartGame = 44,
-  SfxSpeed = 45,
-  SfxInvisibilityOn = 46,
-  SfxInvisibilityOff = 47,
-  SfxCapture = 48,
-  SfxF16 = 49,
-  SfxTimeUp = 50,
-  SfxAirStrike = 51,
-  SfxSlowExplosion = 52,
-  SfxCollapse = 53,
-  SfxClick = 54,
-  SfxGate = 55,
-};
-
-// Number of effect ids.
-constexpr int kEffectCount = 56;
 
 // Play flags of playEffect: 0 plays once, this bit plays looping.
 constexpr std::uint32_t kEffectLoop = 1;
@@ -100,29 +39,29 @@ host::sound::Device* soundDevice();
 // Plays effect `id` with `flags` (0 once, kEffectLoop looping) on the next
 // buffer of its round robin. A looping play adds one hold to the buffer and
 // only starts it when no hold was there yet. Returns the buffer index or -1.
-int playEffect(int id, std::uint32_t flags);
+int playEffect(SfxId id, std::uint32_t flags);
 
 // As playEffect, but sets the buffer's playback rate (samples per second)
 // first when the buffer is started. A looping play takes a buffer that no
 // other loop holds (one buffer plays at one rate), adding a voice that shares
 // the effect's data when all are held, so that several helicopters each keep
 // their own rotor pitch; only past 16 buffers do loops share one.
-int playEffectAt(int id, std::uint32_t flags, std::uint32_t frequency);
+int playEffectAt(SfxId id, std::uint32_t flags, std::uint32_t frequency);
 
 // The playback rates the device accepts (0 would mean "the file's own rate").
 constexpr std::uint32_t kEffectMinFrequency = host::sound::kFrequencyMin;
 constexpr std::uint32_t kEffectMaxFrequency = host::sound::kFrequencyMax;
 
 // Sets the playback rate of one buffer of an effect (the helicopter's rotor).
-bool setEffectFrequency(int id, int bufferIndex, std::uint32_t frequency);
+bool setEffectFrequency(SfxId id, int bufferIndex, std::uint32_t frequency);
 
 // Releases one looping hold on every buffer of the effect; a buffer with at
 // most one hold is stopped and rewound. A one-shot sound therefore stops at
 // once, a looping one when its last holder stops it.
-void stopEffect(int id);
+void stopEffect(SfxId id);
 
 // As stopEffect for one buffer of the effect.
-void stopEffectBuffer(int id, int bufferIndex);
+void stopEffectBuffer(SfxId id, int bufferIndex);
 
 // stopEffect on every effect except SfxMenuLoop (a round ends, the game quits).
 void stopAllEffects();
@@ -147,7 +86,7 @@ std::int32_t effectsLevelFromSetting(std::int32_t effectsVolume);
 
 // Sets every buffer of one effect to `levelCentibels`; false when the effect is
 // absent or the device refuses the level (the music player's menu loop).
-bool setEffectVolume(int id, std::int32_t levelCentibels);
+bool setEffectVolume(SfxId id, std::int32_t levelCentibels);
 
 // Shutdown: frees every effect and its buffers and drops the effects'
 // reference to the device (see soundDevice()).

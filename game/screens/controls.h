@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/display.h"
+#include "platform/effect_ids.h"
 
 namespace bv {
 
@@ -97,9 +98,9 @@ class OCheckBox : public OComCtrl {
   Rect backgroundTile;
   std::uint8_t* boundByte = nullptr;
   std::uint8_t enabled = 1;
-  int soundOn;       // SfxSwitchOn
-  int soundOff;      // SfxSwitchOff
-  int soundRefused;  // SfxNotPossible
+  SfxId soundOn;       // SfxSwitchOn
+  SfxId soundOff;      // SfxSwitchOff
+  SfxId soundRefused;  // SfxNotPossible
 };
 
 // The surface owner-drawn controls paint on when asked outside a full redraw.

@@ -47,15 +47,15 @@ void withLocked(Surface* target, const std::function<void()>& draw) {
 // The world's sounds played as the game's effects.
 class EffectsSink : public SoundSink {
  public:
-  int Play(int id, std::uint32_t flags) override { return playEffect(id, flags); }
-  void Stop(int id) override { stopEffect(id); }
-  int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) override {
+  int Play(SfxId id, std::uint32_t flags) override { return playEffect(id, flags); }
+  void Stop(SfxId id) override { stopEffect(id); }
+  int PlayAt(SfxId id, std::uint32_t flags, std::uint32_t frequency) override {
     return playEffectAt(id, flags, frequency);
   }
-  bool SetFrequency(int id, int buffer, std::uint32_t frequency) override {
+  bool SetFrequency(SfxId id, int buffer, std::uint32_t frequency) override {
     return setEffectFrequency(id, buffer, frequency);
   }
-  void StopBuffer(int id, int buffer) override { stopEffectBuffer(id, buffer); }
+  void StopBuffer(SfxId id, int buffer) override { stopEffectBuffer(id, buffer); }
 };
 EffectsSink effectsSink;
 

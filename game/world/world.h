@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/effect_ids.h"
 #include "world/game_object.h"
 #include "world/mapfile.h"
 
@@ -30,17 +31,17 @@ class SoundSink {
  public:
   virtual ~SoundSink() = default;
   // Plays effect `id` (once or looping); the buffer index or -1.
-  virtual int Play(int id, std::uint32_t flags) = 0;
+  virtual int Play(SfxId id, std::uint32_t flags) = 0;
   // Releases one play/hold of the effect.
-  virtual void Stop(int id) = 0;
+  virtual void Stop(SfxId id) = 0;
   // Plays effect `id` at `frequency` samples per second (the rotor loops):
   // a looping play gets a buffer of its own, so that its pitch can be set
   // apart from every other loop of the effect. The buffer index or -1.
-  virtual int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) = 0;
+  virtual int PlayAt(SfxId id, std::uint32_t flags, std::uint32_t frequency) = 0;
   // Sets the playback rate of one buffer a PlayAt returned; false when refused.
-  virtual bool SetFrequency(int id, int buffer, std::uint32_t frequency) = 0;
+  virtual bool SetFrequency(SfxId id, int buffer, std::uint32_t frequency) = 0;
   // Releases the hold of one buffer a PlayAt returned.
-  virtual void StopBuffer(int id, int buffer) = 0;
+  virtual void StopBuffer(SfxId id, int buffer) = 0;
 };
 
 struct WorldServices {
@@ -167,20 +168,20 @@ class World {
 
   // ---- clock, random numbers, sound ------------------------------------------
   int Random() { return services_.random ? services_.random() : 0; }
-  int PlaySound(int id, std::uint32_t flags) {
+  int PlaySound(SfxId id, std::uint32_t flags) {
     return services_.sound ? services_.sound->Play(id, flags) : -1;
   }
-  void StopSound(int id) {
+  void StopSound(SfxId id) {
     if (services_.sound) services_.sound->Stop(id);
   }
-  int PlaySoundAt(int id, std::uint32_t flags, std::uint32_t frequency) {
+  int PlaySoundAt(SfxId id, std::uint32_t flags, std::uint32_t frequency) {
     return services_.sound ? services_.sound->PlayAt(id, flags, frequency) : -1;
   }
   // A buffer of -1 (a play that failed) is never passed on.
-  bool SetSoundFrequency(int id, int buffer, std::uint32_t frequency) {
+  bool SetSoundFrequency(SfxId id, int buffer, std::uint32_t frequency) {
     return services_.sound && buffer >= 0 ? services_.sound->SetFrequency(id, buffer, frequency) : false;
   }
-  void StopSoundBuffer(int id, int buffer) {
+  void StopSoundBuffer(SfxId id, int buffer) {
     if (services_.sound && buffer >= 0) services_.sound->StopBuffer(id, buffer);
   }
   std::uint32_t Ticks() const { return services_.ticks ? services_.ticks() : 0; }

@@ -136,14 +136,15 @@ TEST_F(Effects, StartUpLogsAndLoadsTheTableWithItsBufferCounts) {
   EXPECT_EQ(all, "DS Objekti luotu\nKX init aloitettu\n");
   // Buffer counts: a play cycles through exactly that many buffers.
   struct Case {
-    int id, buffers;
+    SfxId id;
+    int buffers;
   } cases[] = {{SfxExplosion1, 3}, {SfxRocketLaunch, 4}, {SfxHeliLoop, 2}, {SfxBounce, 1}, {SfxGate, 1}};
   for (const Case& c : cases) {
     for (int k = 0; k < c.buffers + 1; ++k) EXPECT_EQ(playEffect(c.id, 0), k % c.buffers) << c.id;
     stopEffect(c.id);
   }
-  EXPECT_EQ(playEffect(-1, 0), -1);
-  EXPECT_EQ(playEffect(kEffectCount, 0), -1);
+  EXPECT_EQ(playEffect(static_cast<SfxId>(-1), 0), -1);
+  EXPECT_EQ(playEffect(static_cast<SfxId>(kEffectCount), 0), -1);
 }
 
 TEST_F(Effects, MissingOrBadFilesLeaveTheEffectAbsent) {
@@ -244,7 +245,8 @@ TEST_F(Effects, VolumeFromTheSettingWithPerEffectOffsets) {
   EXPECT_EQ(effectsLevelFromSetting(0), -3000);
   EXPECT_EQ(effectsLevelFromSetting(17), -450);
   struct Case {
-    int setting, id;
+    int setting;
+    SfxId id;
     std::int32_t expected;
   } cases[] = {
       {10, SfxFlameLoop, -1500 + 500}, {10, SfxForceField, -1500 - 500}, {10, SfxBounce, -2500},
@@ -348,11 +350,11 @@ TEST(EffectWavReader, AcceptsChunksBeforeFmtAndRefusesDamage) {
     std::size_t at;
     std::uint32_t value;
     int width;
-  } cases[] = {{"fmt size 14", 28, 14, 4},     {"fmt past end", 28, 1u << 30, 4},
-               {"zero channels", 34, 0, 2},    {"zero rate", 36, 0, 4},
-               {"zero block align", 44, 0, 2}, {"12-bit", 46, 12, 2},
-               {"data size 0", 52, 0, 4},
-               {"not PCM", 32, 3, 2},          {"RIFF size cuts data", 4, 40, 4}};
+  } cases[] = {{"fmt size 14", 28, 14, 4},       {"fmt past end", 28, 1u << 30, 4},
+               {"zero channels", 34, 0, 2},      {"zero rate", 36, 0, 4},
+               {"zero block align", 44, 0, 2},   {"12-bit", 46, 12, 2},
+               {"data size 0", 52, 0, 4},        {"not PCM", 32, 3, 2},
+               {"RIFF size cuts data", 4, 40, 4}};
   for (const Case& c : cases) {
     auto bad = good;
     std::memcpy(&bad[c.at], &c.value, static_cast<std::size_t>(c.width));

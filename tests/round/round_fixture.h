@@ -53,22 +53,22 @@ inline std::vector<std::uint8_t> openMap(std::int32_t cols, std::int32_t rows,
 // Counts plays and stops per effect id and the loop holds.
 struct CountingSink : SoundSink {
   std::map<int, int> plays, stops, holds;
-  int Play(int id, std::uint32_t flags) override {
+  int Play(SfxId id, std::uint32_t flags) override {
     ++plays[id];
     if (flags & 1) ++holds[id];
     return 0;
   }
-  void Stop(int id) override {
+  void Stop(SfxId id) override {
     ++stops[id];
     if (holds[id] > 0) --holds[id];
   }
   // Loops at their own rate count like other plays; each gets its own buffer.
-  int PlayAt(int id, std::uint32_t flags, std::uint32_t) override {
+  int PlayAt(SfxId id, std::uint32_t flags, std::uint32_t) override {
     Play(id, flags);
     return nextBuffer++;
   }
-  bool SetFrequency(int, int, std::uint32_t) override { return true; }
-  void StopBuffer(int id, int) override { Stop(id); }
+  bool SetFrequency(SfxId, int, std::uint32_t) override { return true; }
+  void StopBuffer(SfxId id, int) override { Stop(id); }
   int nextBuffer = 0;
 };
 

@@ -45,23 +45,23 @@ struct FrequencyEvent {
 };
 class SoundLog : public SoundSink {
  public:
-  int Play(int id, std::uint32_t flags) override {
+  int Play(SfxId id, std::uint32_t flags) override {
     events.push_back({true, id, flags});
     return 0;
   }
-  void Stop(int id) override { events.push_back({false, id, 0}); }
+  void Stop(SfxId id) override { events.push_back({false, id, 0}); }
   // Each play at a frequency gets the next buffer (0, 1, 2, ...), or
   // `failPlayAt`'s -1 to stand for a play that failed.
-  int PlayAt(int id, std::uint32_t flags, std::uint32_t frequency) override {
+  int PlayAt(SfxId id, std::uint32_t flags, std::uint32_t frequency) override {
     const int buffer = failPlayAt ? -1 : nextBuffer++;
     events.push_back({true, id, flags, buffer, frequency});
     return buffer;
   }
-  bool SetFrequency(int id, int buffer, std::uint32_t frequency) override {
+  bool SetFrequency(SfxId id, int buffer, std::uint32_t frequency) override {
     frequencies.push_back({id, buffer, frequency});
     return true;
   }
-  void StopBuffer(int id, int buffer) override { events.push_back({false, id, 0, buffer}); }
+  void StopBuffer(SfxId id, int buffer) override { events.push_back({false, id, 0, buffer}); }
   // Plays of an effect (with any flags / exactly these flags), its stops, all plays.
   int Count(int id) const {
     int n = 0;
