@@ -59,7 +59,7 @@ bool initFail(const char* message) {
     // Failing after start-up (a display-mode change): nothing may run on the
     // released devices, so no screen stays current and the loop ends.
     app.terminating = true;
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     ui::postQuitMessage(0);
   }
   return false;
@@ -121,7 +121,7 @@ bool startUp(host::Backend backend) {
   BaseControl* menuScreen = screen(ScreenId::Menu);
   if (menuScreen) {
     menuScreen->Enter();
-    settings.currentControl = menuScreen;
+    currentControl = menuScreen;
   }
   app.savedFontSmoothing = host::text::systemFontSmoothing();
   switchFontSmoothingOff();
@@ -136,11 +136,11 @@ int runMainLoop() {
       if (!ui::getMessage(message)) return int(std::intptr_t(message.w));
       ui::translateMessage(message);
       ui::dispatchMessage(message);
-    } else if (app.active && settings.currentControl) {
+    } else if (app.active && currentControl) {
       const std::uint32_t start = host::sys::tickCount();
       host::video::Display* device = display.device.get();
       const std::uint64_t flips = device ? device->flipCount() : 0;
-      settings.currentControl->Frame();
+      currentControl->Frame();
       // A Frame that did not flip was not paced by the display.
       device = display.device.get();
       if (device && device->flipCount() == flips) {
@@ -156,8 +156,8 @@ int runMainLoop() {
 ui::LResult mainWindowProc(ui::Hwnd window, std::uint32_t message, ui::WParam w, ui::LParam l) {
   // After a failure while running, the screens and devices are gone.
   if (app.terminating) return ui::defaultWindowProc(window, message, w, l);
-  if (settings.currentControl) {
-    ui::LResult result = settings.currentControl->HandleMessage(window, message, w, l);
+  if (currentControl) {
+    ui::LResult result = currentControl->HandleMessage(window, message, w, l);
     if (result != -1) return result;
   }
   switch (message) {
@@ -168,8 +168,8 @@ ui::LResult mainWindowProc(ui::Hwnd window, std::uint32_t message, ui::WParam w,
       // No screen is current afterwards, so messages still queued before the
       // quit message reach none.
       BaseControl* game = screen(ScreenId::Game);
-      BaseControl* current = settings.currentControl;
-      settings.currentControl = nullptr;
+      BaseControl* current = currentControl;
+      currentControl = nullptr;
       if (current && current != game) current->Leave();
       if (game) game->Leave();
       finiObjects();

@@ -27,8 +27,6 @@ namespace bv {
 // The settings file's name (in the user's config folder when installed).
 inline constexpr const char* kSettingsFileName = "bvdata.dat";
 
-class BaseControl;
-
 // One of the four player slots.
 struct PlayerSetup {
   std::string name;  // cp1252, at most 254 characters
@@ -124,9 +122,6 @@ class Settings {
   std::uint8_t musicInGame = 0;
   std::uint8_t musicInMenus = 1;
   std::string musicFolder = "snd/";  // cp1252, at most 254 characters
-
-  // The current screen (not saved).
-  BaseControl* currentControl = nullptr;
 
   // Scan codes of the three keyboard controllers, slots in action order
   // (ActForward, ActRight, ActBack, ActLeft, ActFire, ActTurret, ActWeapon).

@@ -13,6 +13,8 @@
 
 namespace bv {
 
+BaseControl* currentControl = nullptr;
+
 namespace {
 
 BaseControl* registeredScreens[int(ScreenId::Count)] = {};
@@ -189,8 +191,8 @@ host::ui::LResult BaseControl::HandleMessage(host::ui::Hwnd, std::uint32_t messa
 }
 
 void switchTo(BaseControl* next) {
-  if (settings.currentControl) settings.currentControl->Leave();
-  settings.currentControl = next;
+  if (currentControl) currentControl->Leave();
+  currentControl = next;
   if (next) next->Enter();
 }
 

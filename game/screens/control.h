@@ -2,7 +2,7 @@
 // configuration, pre-game setup, map preview, the game), the switch between
 // screens and the screens' common per-frame and message work.
 //
-// Exactly one screen is current (settings.currentControl). The main loop calls
+// Exactly one screen is current (currentControl). The main loop calls
 // its Frame while the application is active; the window procedure offers it
 // every message first. Screens change only through switchTo, always from
 // inside a screen operation.
@@ -83,6 +83,11 @@ class BaseControl {
   // kKeyRepeatMs) when the gate is open and the key is down.
   bool takeKeyAction(bool keyIsDown);
 };
+
+// The screen the main loop drives and the window procedure asks first; null
+// before start-up has finished and after the Quit command. One for the
+// program (not part of the saved settings).
+extern BaseControl* currentControl;
 
 // The only way to change screens: the current screen's Leave (while it is
 // still current), currentControl = next, then next's Enter (with next

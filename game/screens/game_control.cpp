@@ -674,7 +674,7 @@ host::ui::LResult GameControl::HandleMessage(host::ui::Hwnd window, std::uint32_
       pauseAllEffects();
       if (world) world->running = false;
       if (BaseControl* menu = screen(ScreenId::Menu)) {
-        settings.currentControl = menu;
+        currentControl = menu;
         menu->Enter();
       }
     }
@@ -692,7 +692,7 @@ void LinkMenuWithGame(MenuControl& menu, GameControl& game) {
   link.retileGame = [&game] { game.Retile(); };
   link.endGame = [&game] { game.Leave(); };
   link.resumeGame = [&game] {
-    settings.currentControl = &game;
+    currentControl = &game;
     game.Enter();
   };
 }

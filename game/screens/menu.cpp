@@ -190,7 +190,7 @@ ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WP
       Leave();
       if (gameInProgress() && link.endGame) link.endGame();
       if (link.startNewMatch) link.startNewMatch();
-      settings.currentControl = preGame;
+      currentControl = preGame;
       preGame->Enter();
       break;
     case MenuQuit:
@@ -198,14 +198,14 @@ ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WP
       stopMusic();
       stopAllEffects();
       Leave();
-      settings.currentControl = nullptr;
+      currentControl = nullptr;
       ui::postMessage(ui::mainWindow(), ui::WM_CLOSE, 0, 0);
       break;
     case MenuPlay:
       if (!gameInProgress()) {
         if (!preGame) break;  // no pre-game screen yet
         Leave();
-        settings.currentControl = preGame;
+        currentControl = preGame;
         preGame->Enter();
       } else {
         countdown = kResumeDelayMs;
@@ -217,7 +217,7 @@ ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WP
     case MenuOptions:
       if (BaseControl* options = screen(ScreenId::Options)) {
         Leave();
-        settings.currentControl = options;
+        currentControl = options;
         options->Enter();
       }
       break;

@@ -67,10 +67,6 @@ std::array<bool, 4> takingPart() {
   return p;
 }
 
-GameControl* gameScreen() {
-  return dynamic_cast<GameControl*>(screen(ScreenId::Game));
-}
-
 }  // namespace
 
 // ---- construction and layout ------------------------------------------------------------
@@ -128,10 +124,7 @@ void PreGameControl::Enter() {
   const std::int32_t depthBefore = display.depth;
   if (applyDisplayMode(mode.width, mode.height, mode.depth) && display.depth != depthBefore) {
     // A round waiting behind the menus takes its pictures from the reloaded sheet.
-    if (GameControl* game = gameScreen(); game && game->viewsCreated && game->world) {
-      game->Retile();
-      game->LayoutViews();
-    }
+    if (link.retileWaitingRound) link.retileWaitingRound();
   }
   if (display.back) host::video::fill(display.back, nullptr, 0);
   if (display.primary) host::video::fill(display.primary, nullptr, 0);
@@ -370,7 +363,7 @@ void PreGameControl::backToMenu() {
   if (!menu) return;
   Leave();
   if (matchOver) ResetMatch();
-  settings.currentControl = menu;
+  currentControl = menu;
   menu->Enter();
 }
 
@@ -464,6 +457,12 @@ void LinkMatchScreens(MenuControl& menu, GameControl& game, PreGameControl& preG
   menu.link.startNewMatch = [&preGame] { preGame.ResetMatch(); };
   preview.link.roundIndex = [&preGame] { return preGame.roundsPlayed; };
   preview.link.game = &game;
+  preGame.link.retileWaitingRound = [&game] {
+    if (game.viewsCreated && game.world) {
+      game.Retile();
+      game.LayoutViews();
+    }
+  };
   game.onRoundResult = [&preGame](int winner) {
     preGame.SetRoundResult(winner);
     switchTo(&preGame);

@@ -11,6 +11,7 @@
 #include <host/ui.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,15 @@ class PreGameControl : public BaseControl, public MatchRecord {
   // (settings.foundMaps emptied). The main menu's New game calls it.
   void ResetMatch();
 
+  // What the pre-game screen asks of the game screen (LinkMatchScreens
+  // installs it): after entering changed the colour depth, a round waiting
+  // behind the menus takes its pictures from the reloaded sheet. Empty when
+  // not linked: nothing is retiled.
+  struct MatchLink {
+    std::function<void()> retileWaitingRound;
+  };
+  MatchLink link;
+
   // ---- layout (screen pixels for the current display width) --------------------
   // The map list for `roundsPlayed` rounds played (taller before the first).
   static Rect mapListRect(std::int32_t roundsPlayed);
@@ -110,7 +120,8 @@ class PreGameControl : public BaseControl, public MatchRecord {
 // match is under way and starts new matches through it; the preview learns
 // from it which round comes (the play-list entry it loads) and loads that map
 // into the game screen; a round that has ended hands its winner to the
-// pre-game screen and returns there.
+// pre-game screen and returns there; the pre-game screen has a round waiting
+// in the game screen retiled after a change of colour depth.
 void LinkMatchScreens(MenuControl& menu, GameControl& game, PreGameControl& preGame, MiniMapControl& preview);
 
 }  // namespace bv

@@ -80,7 +80,7 @@ class Program : public ::testing::Test {
     // No sound card is needed; SDL's silent driver stands in.
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     resetAppState();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     registerScreen(ScreenId::Menu, &menu);
     host::sys::setMessageBoxHandler(
         [this](std::string_view text, std::string_view caption, host::sys::BoxIcon) {
@@ -91,7 +91,7 @@ class Program : public ::testing::Test {
   void TearDown() override {
     host::sys::setMessageBoxHandler(nullptr);
     registerScreen(ScreenId::Menu, nullptr);
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     finiObjects();
     ui::test::reset();
     resetAppState();
@@ -127,7 +127,7 @@ TEST_F(Program, StartsInOrderAndClosingShutsDownInOrder) {
     const std::vector<std::string> sound(lines.begin() + 2, lines.end());
     EXPECT_EQ(sound, (std::vector<std::string>{"DS Objekti luotu", "KX init aloitettu"}));
   }
-  EXPECT_EQ(settings.currentControl, &menu);
+  EXPECT_EQ(currentControl, &menu);
   EXPECT_EQ(menu.enters, 1);
   EXPECT_TRUE(startupComplete());
   EXPECT_NE(display.gameBitmap, nullptr);
@@ -139,7 +139,7 @@ TEST_F(Program, StartsInOrderAndClosingShutsDownInOrder) {
   EXPECT_EQ(runMainLoop(), 0);
   EXPECT_GE(menu.frames, 3);
   EXPECT_EQ(menu.leaves, 1) << "the current screen reads back its edits on close";
-  EXPECT_EQ(settings.currentControl, nullptr);
+  EXPECT_EQ(currentControl, nullptr);
   EXPECT_FALSE(fs::exists("loki.txt"));
   EXPECT_EQ(fs::file_size("bvdata.dat"), 1432u);
   EXPECT_EQ(display.device, nullptr);
@@ -154,7 +154,7 @@ TEST_F(Program, MissingSheetsShowOneErrorBoxAfterEverythingIsReleased) {
   EXPECT_FALSE(boxes[0].logExisted) << "the log is closed and deleted before the box";
   EXPECT_FALSE(boxes[0].displayExisted);
   EXPECT_EQ(menu.enters, 0);
-  EXPECT_EQ(settings.currentControl, nullptr);
+  EXPECT_EQ(currentControl, nullptr);
   EXPECT_TRUE(fs::exists("bvdata.dat")) << "the shutdown sequence saves the settings";
 }
 
@@ -173,7 +173,7 @@ TEST_F(Program, DisplayModeFailureWhileRunningEndsTheProgramOnce) {
   EXPECT_EQ(boxes[0].text, "Failed to set display mode.");
   EXPECT_EQ(boxes[0].caption, "Error");
   EXPECT_EQ(menu.frames, framesAtFailure) << "no Frame after the failure";
-  EXPECT_EQ(settings.currentControl, nullptr);
+  EXPECT_EQ(currentControl, nullptr);
   EXPECT_FALSE(fs::exists("loki.txt"));
   // The window's later destruction runs no second shutdown and shows nothing.
   ui::destroyWindow(mainWindow());

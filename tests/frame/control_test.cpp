@@ -43,7 +43,7 @@ class JournalScreen : public BaseControl {
 
  private:
   std::string current() const {
-    return settings.currentControl == this ? " (current)" : settings.currentControl ? " (other)" : " (none)";
+    return currentControl == this ? " (current)" : currentControl ? " (other)" : " (none)";
   }
   const char* name_;
 };
@@ -74,10 +74,10 @@ class ScreenControls : public ::testing::Test {
     host::sys::setClock(&clock);
     ASSERT_TRUE(initDisplay(host::Backend::Null));
     ASSERT_TRUE(initInput(host::Backend::Null));
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
   }
   void TearDown() override {
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     releaseInput();
     releaseDisplay();
     host::sys::setClock(nullptr);
@@ -98,6 +98,11 @@ class ScreenControls : public ::testing::Test {
 
 }  // namespace
 
+// Start-up makes the first screen current; until then there is none.
+TEST(CurrentScreen, NoScreenIsCurrentBeforeStartUp) {
+  EXPECT_EQ(currentControl, nullptr);
+}
+
 TEST_F(ScreenControls, SwitchLeavesTheOldScreenBeforeEnteringTheNew) {
   JournalScreen a("A", 0), b("B", 0);
   switchTo(&a);
@@ -106,7 +111,7 @@ TEST_F(ScreenControls, SwitchLeavesTheOldScreenBeforeEnteringTheNew) {
   const std::vector<std::string> expected = {"Enter A (current)", "Leave A (current)", "Enter B (current)",
                                              "Leave B (current)"};
   EXPECT_EQ(journal, expected);
-  EXPECT_EQ(settings.currentControl, nullptr);
+  EXPECT_EQ(currentControl, nullptr);
 }
 
 TEST_F(ScreenControls, PrintScreenHeldTakesOneShotPer500Ms) {

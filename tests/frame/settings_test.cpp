@@ -64,7 +64,6 @@ TEST(Settings, DefaultsOfAFirstRun) {
   EXPECT_EQ(s.musicInGame, 0);
   EXPECT_EQ(s.musicInMenus, 1);
   EXPECT_EQ(s.musicFolder, "snd/");
-  EXPECT_EQ(s.currentControl, nullptr);
   const std::int32_t keys[3][7] = {
       {72, 77, 80, 75, 28, 54, 157}, {18, 33, 46, 31, 15, 42, 29}, {22, 37, 50, 35, 21, 34, 48}};
   EXPECT_EQ(std::memcmp(s.keySets, keys, sizeof keys), 0);

@@ -45,7 +45,7 @@ TEST_F(KeySetTest, EscKeepsTheKeyAndDoesNotLeave) {
   EXPECT_EQ(keys.capturing, 0);
   EXPECT_EQ(settings.keySets[0][0], old);
   EXPECT_EQ(keys.keyReady, 0);
-  EXPECT_EQ(settings.currentControl, &keys);
+  EXPECT_EQ(currentControl, &keys);
 }
 
 TEST_F(KeySetTest, OnlyCodesBelow255AreCaptured) {
@@ -63,7 +63,7 @@ TEST_F(KeySetTest, OnlyCodesBelow255AreCaptured) {
 }
 
 TEST_F(KeySetTest, AClickBeforeTheFirstRedrawHitsNothing) {
-  settings.currentControl = &keys;
+  currentControl = &keys;
   keys.Enter();
   centreClick(KeySetControl::slotRect(0));
   EXPECT_EQ(keys.capturing, 0);

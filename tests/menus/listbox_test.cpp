@@ -58,7 +58,7 @@ ui::LResult proc(ui::Hwnd window, uint32_t msg, ui::WParam w, ui::LParam l) {
 class ListBoxPaintTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+    host::text::setBackend(host::Backend::Null);  // box glyphs, no font lookup
     host::sys::setClock(&clock);
     main = ui::createMainWindow("t", proc, host::Backend::Null);
     ASSERT_NE(main, nullptr);
@@ -88,6 +88,7 @@ class ListBoxPaintTest : public testing::Test {
     ui::test::reset();
     host::sys::setClock(nullptr);
     settings.fromBytes(saved);
+    host::text::setBackend(host::Backend::Sdl);
   }
   void blackPages() {
     fillRect(nullptr, display.primary, 0);

@@ -98,10 +98,10 @@ class MenuTest : public screenenv::ScreenEnv {
     Register(ScreenId::Menu, menu.get());
     drain();
     menu->Enter();
-    settings.currentControl = menu.get();
+    currentControl = menu.get();
   }
   void TearDown() override {
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     menu.reset();
     ScreenEnv::TearDown();
   }
@@ -202,7 +202,7 @@ TEST_F(MenuTest, PressingAButtonShowsThePressedPictureAndReleaseShowsNormal) {
   drain();
   EXPECT_EQ(display.primary->pixel(px, py), game->pixel(normalImg.left + 100, normalImg.top + 60));
   // Options has no screen yet: the menu stays current with its buttons.
-  EXPECT_EQ(settings.currentControl, menu.get());
+  EXPECT_EQ(currentControl, menu.get());
   EXPECT_NE(menu->child(MenuOptions), nullptr);
 }
 
@@ -212,7 +212,7 @@ TEST_F(MenuTest, QuitLeavesTheMenuAndClosesTheWindow) {
   ui::Message m;
   ASSERT_TRUE(ui::peekMessage(m, true));
   ui::dispatchMessage(m);
-  EXPECT_EQ(settings.currentControl, nullptr);
+  EXPECT_EQ(currentControl, nullptr);
   EXPECT_EQ(menu->child(MenuQuit), nullptr);  // children deleted by Leave
   // WM_CLOSE was posted; the default procedure destroys the window.
   bool sawClose = false;
@@ -227,7 +227,7 @@ TEST_F(MenuTest, CommandsOutsideTheMenuAndWithoutScreensAreIgnored) {
   menu->Frame();
   for (int id : {0, 2, 3, 4, 7, 300}) {
     ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(static_cast<uint32_t>(id), 0), 0);
-    EXPECT_EQ(settings.currentControl, menu.get()) << id;
+    EXPECT_EQ(currentControl, menu.get()) << id;
   }
   EXPECT_NE(menu->child(MenuHelp), nullptr);
 }
@@ -391,16 +391,16 @@ TEST_F(MenuTest, EnterHeldPastHalfASecondStartsANewGame) {
     menu->Frame();
     drain();
   }
-  EXPECT_EQ(settings.currentControl, menu.get());
+  EXPECT_EQ(currentControl, menu.get());
   clock.advance(150);
   menu->Frame();
   drain();
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
   EXPECT_EQ(preGame.entered, 1);
   EXPECT_EQ(newMatches, 1);
   EXPECT_EQ(menu->child(MenuNewGame), nullptr);  // the menu was left
   host::input::keyEvent(kKeyEnter, false);
-  settings.currentControl = menu.get();
+  currentControl = menu.get();
   registerScreen(ScreenId::PreGame, nullptr);
   host::sys::setClock(nullptr);
 }

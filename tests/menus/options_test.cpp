@@ -95,7 +95,7 @@ TEST_F(OptionsTest, LeaveReadsBackNamesControllersModeRoundsAndFolder) {
   bool speedApplied = false;
   options.setPlayersSpeed = [&] { speedApplied = true; };
   options.Leave();
-  settings.currentControl = nullptr;
+  currentControl = nullptr;
   EXPECT_EQ(settings.playerSetups[0].name, "Uusi nimi \xE4");
   EXPECT_EQ(settings.playerSetups[0].controller, 3);
   EXPECT_EQ(settings.gameWidth, 800);
@@ -139,7 +139,7 @@ TEST_F(OptionsTest, TypedNamesStopAt254Characters) {
   // The 220-pixel field refuses what does not fit, so the name stays short.
   ui::test::typeText(std::string(300, 'i'));
   options.Leave();
-  settings.currentControl = nullptr;
+  currentControl = nullptr;
   EXPECT_GT(settings.playerSetups[2].name.size(), 0u);
   EXPECT_LE(settings.playerSetups[2].name.size(), kMaxTextLength);
 }
@@ -202,21 +202,21 @@ TEST_F(OptionsTest, EscLeavesOnlyAfter500ms) {
   ui::test::key(kKeyEsc, true);
   options.Frame();
   drain();
-  EXPECT_EQ(settings.currentControl, &options);
+  EXPECT_EQ(currentControl, &options);
   clock.advance(501);
   options.Frame();
   drain();
   ui::test::key(kKeyEsc, false);
-  EXPECT_EQ(settings.currentControl, &menu);
+  EXPECT_EQ(currentControl, &menu);
 }
 
 TEST_F(OptionsTest, KeyButtonLeadsToTheKeyScreenAndBack) {
   enter(options);
   centreClick(options.child(OptKeys)->rectangle);
-  EXPECT_EQ(settings.currentControl, &keys);
+  EXPECT_EQ(currentControl, &keys);
   keys.Frame();
   centreClick(keys.child(0)->rectangle);
-  EXPECT_EQ(settings.currentControl, &options);
+  EXPECT_EQ(currentControl, &options);
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ TEST_F(ScreensTest, ControllerChosenInTheOpenListWithTheMouse) {
   EXPECT_EQ(combo->getSelection(), 3);
   options.Frame();
   options.Leave();
-  settings.currentControl = nullptr;
+  currentControl = nullptr;
   EXPECT_EQ(settings.playerSetups[1].controller, 3);
 }
 }  // namespace

@@ -82,8 +82,8 @@ class MatchScreens : public screenenv::ScreenEnv {
   }
   void TearDown() override {
     for (int k : {kKeyEnter, kKeyEsc}) ui::test::key(std::uint8_t(k), false);
-    if (settings.currentControl) settings.currentControl->Leave();
-    settings.currentControl = nullptr;
+    if (currentControl) currentControl->Leave();
+    currentControl = nullptr;
     game.Leave();
     game.DestroyWorld();
     ScreenEnv::TearDown();
@@ -93,10 +93,10 @@ class MatchScreens : public screenenv::ScreenEnv {
   // Frames until the screen is current (false after `limitMs`).
   bool frameUntil(BaseControl& s, std::uint32_t limitMs, std::uint32_t ms = 50) {
     for (std::uint32_t t = 0; t <= limitMs; t += ms) {
-      if (settings.currentControl == &s) return true;
+      if (currentControl == &s) return true;
       frame(ms);
     }
-    return settings.currentControl == &s;
+    return currentControl == &s;
   }
   // The screen point in the middle of item `index` of a list of the pre-game screen.
   ui::Point itemPoint(int listId, int index) {
@@ -131,9 +131,9 @@ class MatchScreens : public screenenv::ScreenEnv {
   }
   // Pre-game -> preview -> (start, countdown) -> game.
   void startRound() {
-    ASSERT_EQ(settings.currentControl, &preGame);
+    ASSERT_EQ(currentControl, &preGame);
     clickChild(preGame, PreStart);
-    ASSERT_EQ(settings.currentControl, &preview);
+    ASSERT_EQ(currentControl, &preview);
     frame();
     clickChild(preview, MiniMapStart);
     ASSERT_TRUE(frameUntil(game, 1500));
@@ -148,12 +148,12 @@ class MatchScreens : public screenenv::ScreenEnv {
 TEST_F(MatchScreens, AWholeMatchFromNewGameToTheWinnerAndBackToTheMenu) {
   enter(menu);
   clickChild(menu, MenuNewGame);
-  ASSERT_EQ(settings.currentControl, &preGame);
+  ASSERT_EQ(currentControl, &preGame);
   EXPECT_EQ(listTexts(PreMapList), (Names{kRandomMapEntry, "duel", "solo", "wide"}));
   EXPECT_TRUE(listTexts(PrePlayList).empty());
   // Start with nothing to play stays here.
   clickChild(preGame, PreStart);
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
 
   // "solo" by the add button, then once more by a double click.
   clickItem(PreMapList, 2);
@@ -167,7 +167,7 @@ TEST_F(MatchScreens, AWholeMatchFromNewGameToTheWinnerAndBackToTheMenu) {
 
   // Round 1: the preview loads the map, the countdown starts the round.
   clickChild(preGame, PreStart);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   EXPECT_EQ(settings.selectedMaps, (Names{"solo", "solo"}));
   EXPECT_EQ(settings.foundMaps, (Names{"solo"}));
   ASSERT_NE(game.world, nullptr);
@@ -176,7 +176,7 @@ TEST_F(MatchScreens, AWholeMatchFromNewGameToTheWinnerAndBackToTheMenu) {
   frame();
   clickChild(preview, MiniMapStart);
   frame(500);
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
   ASSERT_TRUE(frameUntil(game, 1000));
   // The lone player wins after the round's end delay; the pre-game screen takes the result.
   ASSERT_TRUE(frameUntil(preGame, 9000, 100));
@@ -192,7 +192,7 @@ TEST_F(MatchScreens, AWholeMatchFromNewGameToTheWinnerAndBackToTheMenu) {
   // Round 2 by the keys: Return starts (after the key lock), Return again in the preview.
   frame(600);
   press(kKeyEnter);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   frame(600);
   press(kKeyEnter);
   ASSERT_TRUE(frameUntil(game, 1500));
@@ -209,7 +209,7 @@ TEST_F(MatchScreens, AWholeMatchFromNewGameToTheWinnerAndBackToTheMenu) {
 
   // The menu ends the match; the play list is kept for the next one.
   clickChild(preGame, PreMenu);
-  ASSERT_EQ(settings.currentControl, &menu);
+  ASSERT_EQ(currentControl, &menu);
   EXPECT_EQ(preGame.roundsPlayed, 0);
   EXPECT_TRUE(settings.foundMaps.empty());
   EXPECT_EQ(settings.selectedMaps, (Names{"solo", "solo"}));
@@ -222,7 +222,7 @@ TEST_F(MatchScreens, RandomEntriesShowTheMapsReallyPlayedWhileTheSavedListKeepsT
   for (int round = 0; round < 2; ++round) {
     startRound();
     game.onRoundResult(-1);  // a draw
-    ASSERT_EQ(settings.currentControl, &preGame);
+    ASSERT_EQ(currentControl, &preGame);
   }
   ASSERT_EQ(settings.foundMaps.size(), 2u);
   for (const std::string& name : settings.foundMaps)
@@ -250,7 +250,7 @@ TEST_F(MatchScreens, BackFromThePreviewDiscardsTheWorldAndTheChoiceAndPicksAnewN
   std::set<std::string> picks;
   for (int visit = 0; visit < 12; ++visit) {
     clickChild(preGame, PreStart);
-    ASSERT_EQ(settings.currentControl, &preview);
+    ASSERT_EQ(currentControl, &preview);
     ASSERT_EQ(settings.foundMaps.size(), 1u);
     picks.insert(settings.foundMaps[0]);
     ASSERT_NE(game.world, nullptr);
@@ -260,14 +260,14 @@ TEST_F(MatchScreens, BackFromThePreviewDiscardsTheWorldAndTheChoiceAndPicksAnewN
       ui::test::key(kKeyEsc, true);
       frame(100);
       frame(100);
-      EXPECT_EQ(settings.currentControl, &preview);
+      EXPECT_EQ(currentControl, &preview);
       frame(400);
       ui::test::key(kKeyEsc, false);
     } else {
       frame();
       clickChild(preview, MiniMapBack);
     }
-    ASSERT_EQ(settings.currentControl, &preGame);
+    ASSERT_EQ(currentControl, &preGame);
     EXPECT_TRUE(settings.foundMaps.empty());
     EXPECT_EQ(game.world, nullptr);
     EXPECT_EQ(settings.selectedMaps, (Names{kRandomMapEntry}));
@@ -279,17 +279,17 @@ TEST_F(MatchScreens, HoldingReturnKeepsRestartingTheCountdown) {
   settings.selectedMaps = {"solo"};
   enter(preGame);
   clickChild(preGame, PreStart);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   frame(600);
   ui::test::key(kKeyEnter, true);
   for (int i = 0; i < 40; ++i) frame(100);  // four seconds held
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
   ui::test::key(kKeyEnter, false);
   frame(100);
   frame(800);
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
   frame(200);
-  EXPECT_EQ(settings.currentControl, &game);
+  EXPECT_EQ(currentControl, &game);
   EXPECT_TRUE(game.viewsCreated);
 }
 
@@ -303,11 +303,11 @@ TEST_F(MatchScreens, AKeyHeldFromTheRoundActsOnTheMatchScreenOnlyAfterARelease) 
   ui::test::key(kKeyEnter, true);
   ASSERT_TRUE(frameUntil(preGame, 9000, 100));  // the lone player wins
   for (int i = 0; i < 30; ++i) frame(100);      // held three seconds on the match screen
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
   ui::test::key(kKeyEnter, false);
   frame(100);
   press(kKeyEnter);
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
 }
 
 TEST_F(MatchScreens, DraggingReordersOnlyTheUnplayedEntries) {
@@ -358,14 +358,14 @@ TEST_F(MatchScreens, RemoveAndClearKeepThePlayedEntries) {
   EXPECT_EQ(listTexts(PrePlayList), (Names{"wide"}));
   // Nothing left to play: start stays here.
   clickChild(preGame, PreStart);
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
   clickChild(preGame, PreMenu);
   EXPECT_EQ(settings.selectedMaps, (Names{"wide"}));
   // The match goes on (it is not over): the menu offers Play, which returns to it.
   ASSERT_NE(menu.child(MenuPlay), nullptr);
   EXPECT_EQ(preGame.roundsPlayed, 1);
   clickChild(menu, MenuPlay);
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
   EXPECT_EQ(preGame.roundsPlayed, 1);
 }
 
@@ -403,7 +403,7 @@ TEST_F(MatchMusic, TheMatchWinnerIsAnnouncedWithTheVictoryJingleInPlaceOfTheMusi
     startRound();
     game.onRoundResult(0);
   }
-  ASSERT_EQ(settings.currentControl, &preGame);
+  ASSERT_EQ(currentControl, &preGame);
   ASSERT_TRUE(preGame.matchOver);
   EXPECT_FALSE(isMusicOn());
   EXPECT_EQ(musicJingleCount(), 1);
@@ -433,7 +433,7 @@ TEST_F(MatchScreens, MapsThatCannotBeLoadedGiveTheEmptyWorld) {
     settings.selectedMaps = {c.entry};
     enter(preGame);
     clickChild(preGame, PreStart);
-    ASSERT_EQ(settings.currentControl, &preview);
+    ASSERT_EQ(currentControl, &preview);
     ASSERT_NE(game.world, nullptr);
     EXPECT_EQ(game.world->cols, 50);
     EXPECT_EQ(game.world->rows, 50);
@@ -442,7 +442,7 @@ TEST_F(MatchScreens, MapsThatCannotBeLoadedGiveTheEmptyWorld) {
     frame();  // the preview draws the empty picture
     clickChild(preview, MiniMapBack);
     preGame.Leave();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     if (c.hideMapFolder) fs::rename(dir / "map.hidden", dir / "map");
   }
 }
@@ -463,7 +463,7 @@ TEST_F(MatchScreens, RoundsToWinBelowOneOrHugeDrawsTheScoreTable) {
     EXPECT_EQ(bool(preGame.matchOver), c.over);
     EXPECT_EQ(preGame.matchWinner, c.over ? 1 : -1);
     preGame.Leave();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
   }
 }
 
@@ -474,23 +474,23 @@ TEST_F(MatchScreens, CommandsPostedForAnotherScreenAreIgnored) {
   for (int id : {PreMenu, PreStart})
     ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(std::uint32_t(id), 0), 0);
   drain();
-  ASSERT_EQ(settings.currentControl, &menu);
+  ASSERT_EQ(currentControl, &menu);
   EXPECT_EQ(game.world, nullptr);
   // Ids no screen has, and the lists' ids without a list notification.
   clickChild(menu, MenuNewGame);
-  ASSERT_EQ(settings.currentControl, &preGame);
+  ASSERT_EQ(currentControl, &preGame);
   for (std::uint32_t id : {0u, 1u, 7u, 0xFFFFu})
     ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(id, 0), 0);
   drain();
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
   EXPECT_EQ(listTexts(PrePlayList), (Names{"solo"}));
   clickChild(preGame, PreStart);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   for (std::uint32_t id : {2u, 5u, 6u, 0xFFFFu})
     ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(id, 0), 0);
   drain();
   frame(2000);
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
   EXPECT_EQ(settings.foundMaps, (Names{"solo"}));
 }
 
@@ -507,11 +507,11 @@ TEST_F(MatchScreens, AWonMatchTakesNoCommandOfTheButtonsItNoLongerShows) {
     ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(std::uint32_t(id), 0), 0);
   drain();
   frame(1000);
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
   EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "solo", "duel"}));
   // Return means the menu now.
   press(kKeyEnter);
-  EXPECT_EQ(settings.currentControl, &menu);
+  EXPECT_EQ(currentControl, &menu);
   EXPECT_EQ(preGame.roundsPlayed, 0);
 }
 
@@ -520,10 +520,10 @@ TEST_F(MatchScreens, ControlsDeletedInsideTheirOwnNotificationsAreSafe) {
   enter(preGame);
   // Each button switches screens from inside its own click, which deletes it.
   clickChild(preGame, PreStart);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   frame();
   clickChild(preview, MiniMapBack);
-  ASSERT_EQ(settings.currentControl, &preGame);
+  ASSERT_EQ(currentControl, &preGame);
   // Return while an entry is being dragged: the list goes away mid-drag.
   frame(600);
   const ui::Point a = itemPoint(PrePlayList, 1);
@@ -533,15 +533,15 @@ TEST_F(MatchScreens, ControlsDeletedInsideTheirOwnNotificationsAreSafe) {
   drain();
   EXPECT_EQ(preGame.draggedEntry, 1);
   press(kKeyEnter);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   ui::test::mouseMove(a.x, a.y - 20);
   ui::test::mouseButton(true, false, a.x, a.y - 20);
   drain();
   frame();
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
   // The preview still takes the mouse.
   clickChild(preview, MiniMapBack);
-  EXPECT_EQ(settings.currentControl, &preGame);
+  EXPECT_EQ(currentControl, &preGame);
 }
 
 // The picture of a map whose objects lie outside the grid shows none of them:
@@ -557,7 +557,7 @@ TEST_F(MatchScreens, ThePreviewDrawsNothingOfObjectsOffTheMap) {
     enter(preGame);
     host::sys::seedRandom(11);  // the tank of player 0 faces the same way in both
     clickChild(preGame, PreStart);
-    ASSERT_EQ(settings.currentControl, &preview);
+    ASSERT_EQ(currentControl, &preview);
     ASSERT_NE(game.world, nullptr);
     preview.Redraw();
     rects[variant] = preview.pictureRect;
@@ -566,7 +566,7 @@ TEST_F(MatchScreens, ThePreviewDrawsNothingOfObjectsOffTheMap) {
       for (int x = 0; x < back->width(); ++x) pictures[variant].push_back(back->pixel(x, y));
     clickChild(preview, MiniMapBack);
     preGame.Leave();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
   }
   fs::remove(dir / "map/probe.map");
   EXPECT_EQ(rects[0].left, rects[1].left);
@@ -603,3 +603,43 @@ TEST(MiniMapText, InformationLineAndMarkerPoints) {
 }
 
 }  // namespace
+
+TEST_F(MatchScreens, ARoundWaitingBehindThePreGameScreenIsRetiledWhenItChangesTheDepth) {
+  settings.gameDepth = 16;
+  settings.menuDepth = 16;
+  enter(menu);
+  clickChild(menu, MenuNewGame);
+  ASSERT_EQ(currentControl, &preGame);
+  clickItem(PreMapList, indexOf(PreMapList, "solo"));
+  clickChild(preGame, PreAdd);
+  startRound();
+  // Escape pauses the round behind the menu: its world and views stay.
+  game.HandleMessage(nullptr, ui::kMsgKeyDown, ui::kVkEscape, 0);
+  ASSERT_EQ(currentControl, &menu);
+  ASSERT_NE(game.world, nullptr);
+  ASSERT_TRUE(game.viewsCreated);
+  ASSERT_EQ(display.depth, 16);
+  int retiles = 0;
+  const auto linked = preGame.link.retileWaitingRound;
+  ASSERT_TRUE(linked);
+  preGame.link.retileWaitingRound = [&] {
+    ++retiles;
+    linked();
+  };
+
+  // The same depth: nothing to retile.
+  switchTo(&preGame);
+  EXPECT_EQ(retiles, 0);
+  switchTo(&menu);
+
+  settings.menuDepth = 32;
+  switchTo(&preGame);
+  ASSERT_EQ(display.depth, 32);
+  EXPECT_EQ(retiles, 1);
+  ASSERT_NE(game.world, nullptr);
+  EXPECT_EQ(game.world->Sheet(), display.tileSource);
+  int objects = 0;
+  for (GameObject* o = game.world->objects; o; o = o->next, ++objects)
+    EXPECT_EQ(o->surface, display.tileSource) << "object " << objects;
+  EXPECT_GT(objects, 0);
+}

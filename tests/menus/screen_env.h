@@ -70,8 +70,8 @@ inline void writeSheet(const fs::path& path, int w, int h, const SheetColour& co
 
 // The program's window procedure: the current screen first.
 inline ui::LResult screenProc(ui::Hwnd window, std::uint32_t msg, ui::WParam w, ui::LParam l) {
-  if (settings.currentControl) {
-    ui::LResult r = settings.currentControl->HandleMessage(window, msg, w, l);
+  if (currentControl) {
+    ui::LResult r = currentControl->HandleMessage(window, msg, w, l);
     if (r != -1) return r;
   }
   return ui::defaultWindowProc(window, msg, w, l);
@@ -91,7 +91,8 @@ class ScreenEnv : public testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir); }
 
   void SetUp() override {
-    ASSERT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+    // Box glyphs: the screens look the same whatever fonts the machine has.
+    host::text::setBackend(host::Backend::Null);
     host::sys::setClock(&clock);
     oldDir = fs::current_path();
     fs::current_path(dir);
@@ -103,8 +104,8 @@ class ScreenEnv : public testing::Test {
     saved = settings.toBytes();
   }
   void TearDown() override {
-    if (settings.currentControl) settings.currentControl->Leave();
-    settings.currentControl = nullptr;
+    if (currentControl) currentControl->Leave();
+    currentControl = nullptr;
     for (ScreenId id : registered) registerScreen(id, nullptr);
     registered.clear();
     releaseInput();
@@ -113,6 +114,7 @@ class ScreenEnv : public testing::Test {
     fs::current_path(oldDir);
     host::sys::setClock(nullptr);
     settings.fromBytes(saved);
+    host::text::setBackend(host::Backend::Sdl);
   }
 
   // Registers a screen for this test (unregistered in TearDown).
@@ -129,12 +131,12 @@ class ScreenEnv : public testing::Test {
   // One frame of the current screen after `ms` milliseconds, then its messages.
   void frame(std::uint32_t ms = 50) {
     clock.advance(ms);
-    if (settings.currentControl) settings.currentControl->Frame();
+    if (currentControl) currentControl->Frame();
     drain();
   }
   // Makes the screen current and draws its first full frame.
   void enter(BaseControl& s) {
-    settings.currentControl = &s;
+    currentControl = &s;
     s.Enter();
     frame(0);
   }

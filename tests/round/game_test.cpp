@@ -316,11 +316,11 @@ TEST(GameRound, EscapeFreezesTheRoundAndEnteringResumesItWithAFullRedraw) {
   Round r;
   r.players = {true, true, false, false};
   r.Load(openMap(40, 30, {{10, 10}, {30, 20}}));
-  settings.currentControl = &r.game;
+  currentControl = &r.game;
   r.actions[0][ActForward] = true;
   for (int i = 0; i < 20; ++i) r.Frame();
   r.game.HandleMessage(nullptr, host::ui::kMsgKeyDown, host::ui::kVkEscape, 0);
-  EXPECT_EQ(settings.currentControl, &menu);
+  EXPECT_EQ(currentControl, &menu);
   EXPECT_EQ(menu.entered, 1);
   ASSERT_NE(r.game.world, nullptr);  // world and views stay
   EXPECT_FALSE(r.game.world->running);
@@ -328,7 +328,7 @@ TEST(GameRound, EscapeFreezesTheRoundAndEnteringResumesItWithAFullRedraw) {
   const double x = r.Player(0)->exactX, y = r.Player(0)->exactY;
   r.clock.advance(60000);  // a minute in the menu: nothing moves
   EXPECT_EQ(r.Player(0)->exactX, x);
-  settings.currentControl = &r.game;
+  currentControl = &r.game;
   r.game.Enter();
   EXPECT_TRUE(r.game.world->running);
   EXPECT_TRUE(r.game.world->fullRedraw[0]);
@@ -342,7 +342,7 @@ TEST(GameRound, EscapeFreezesTheRoundAndEnteringResumesItWithAFullRedraw) {
   r.game.HandleMessage(nullptr, host::ui::kMsgKeyDown, host::ui::kVkF12, 0);
   EXPECT_EQ(menu.entered, 2);
   registerScreen(ScreenId::Menu, nullptr);
-  settings.currentControl = nullptr;
+  currentControl = nullptr;
 }
 
 TEST(GameRound, AMapWithoutPlayersEndsAsADrawAcrossAPointerBoundary) {

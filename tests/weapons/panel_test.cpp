@@ -19,7 +19,7 @@ constexpr std::uint8_t kBackground[3] = {10, 20, 30};
 // surface the panel draws with, installed for one test.
 struct PanelDisplay {
   PanelDisplay() {
-    EXPECT_TRUE(host::text::setAliasFile(BV_SOURCE_DIR "/host/fonts/brevorn-fonts.conf"));
+    host::text::setBackend(host::Backend::Null);  // box glyphs, no font lookup
     auto menu = std::make_unique<Surface>(1024, 1400, 32);
     const std::uint32_t back = menu->mapRgb(kBackground[0], kBackground[1], kBackground[2]);
     const std::uint32_t texture = menu->mapRgb(kTexture[0], kTexture[1], kTexture[2]);
@@ -30,6 +30,7 @@ struct PanelDisplay {
     display.workSurface->setColorKey(display.workSurface->mapRgb(0, 255, 255));
   }
   ~PanelDisplay() {
+    host::text::setBackend(host::Backend::Sdl);
     display.menuBitmap.reset();
     display.workSurface.reset();
   }

@@ -7,6 +7,7 @@
 // itself; the desktop's own font settings are never read or changed.
 #pragma once
 
+#include <host/sys.h>
 #include <host/video.h>
 
 #include <cstdint>
@@ -85,6 +86,18 @@ FaceMatch resolveFace(std::string_view face);
 // Uses another alias file (tests run outside the game folder). Call before
 // the first font is used; returns false when the file cannot be parsed.
 bool setAliasFile(const std::string& path);
+
+// The text back end of the process. Sdl (the default) finds faces through
+// fontconfig and draws them with SDL_ttf. Null never looks for a font: every
+// font is usable, its cell is FontSpec::height pixels high (16 when 0) and
+// every character advances FontSpec::width pixels (half the height, rounded
+// up, when 0); a character other than a space or a control character is drawn
+// as the outline of its cell inset by one pixel (a filled cell when that
+// leaves nothing), so headless tests of screens and panels see the same
+// picture whatever fonts the machine has. Takes effect for every font at its
+// next use; file() is "" on the null back end.
+void setBackend(Backend backend);
+Backend backend();
 
 // The program's font-smoothing switch. Only the value is kept: rendering is
 // always without smoothing and the desktop is never touched.

@@ -5,6 +5,7 @@
 #include <host/text.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -19,6 +20,11 @@ std::string gAliasFile;
 FcConfig* gConfig = nullptr;
 bool gTtfReady = false;
 int32_t gSmoothing = 0;
+std::atomic<Backend> gBackend{Backend::Sdl};
+
+bool nullBackend() {
+  return gBackend.load(std::memory_order_relaxed) == Backend::Null;
+}
 
 // Frees our configuration when the library unloads (parts of it are only
 // found through offsets inside it, so leak checkers would report them).
@@ -152,10 +158,11 @@ Font::Font(FontSpec spec) : spec_(std::move(spec)), impl_(std::make_unique<Impl>
 Font::~Font() = default;
 
 bool Font::usable() {
-  return impl_->open(spec_);
+  return nullBackend() || impl_->open(spec_);
 }
 
 std::string Font::file() {
+  if (nullBackend()) return {};
   impl_->open(spec_);
   return impl_->file;
 }
@@ -185,6 +192,27 @@ std::vector<std::string> splitLines(std::string_view text, uint32_t format) {
   return lines;
 }
 
+// ---- the null back end: box glyphs in fixed cells ----
+int32_t nullCellHeight(const FontSpec& spec) {
+  return spec.height > 0 ? std::min(spec.height, 1000) : 16;
+}
+int32_t nullAdvance(const FontSpec& spec) {
+  return spec.width > 0 ? std::min(spec.width, 1000) : (nullCellHeight(spec) + 1) / 2;
+}
+int32_t nullWidth(const FontSpec& spec, const std::string& cp1252) {
+  return nullAdvance(spec) * static_cast<int32_t>(cp1252.size());
+}
+bool nullInked(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u > ' ' && u != 0x7F && u != 0xA0;
+}
+// Whether pixel (gx, gy) of a w x h cell belongs to its box.
+bool nullBoxPixel(int32_t gx, int32_t gy, int32_t w, int32_t h) {
+  if (w < 3 || h < 3) return true;
+  if (gx < 1 || gx > w - 2 || gy < 1 || gy > h - 2) return false;
+  return gx == 1 || gx == w - 2 || gy == 1 || gy == h - 2;
+}
+
 int naturalWidth(TTF_Font* font, const std::string& cp1252) {
   if (cp1252.empty()) return 0;
   int w = 0, h = 0;
@@ -196,6 +224,10 @@ int naturalWidth(TTF_Font* font, const std::string& cp1252) {
 }  // namespace
 
 Extent measureText(Font& font, std::string_view cp1252) {
+  if (nullBackend()) {
+    const auto lines = splitLines(cp1252, kSingleLine);
+    return {nullWidth(font.spec(), lines[0]), nullCellHeight(font.spec())};
+  }
   if (!font.usable()) return {};
   Font::Impl& f = FontAccess::impl(font);
   Extent e;
@@ -205,8 +237,57 @@ Extent measureText(Font& font, std::string_view cp1252) {
   return e;
 }
 
+namespace {
+
+// drawText on the null back end: the same lines, alignment and clipping as
+// the real one, each character a box in its cell.
+Extent drawNullText(video::Surface& target, std::string_view cp1252, const video::Rect& rect,
+                    const FontSpec& spec, Rgb color, uint32_t format) {
+  const auto lines = splitLines(cp1252, format);
+  const int32_t cellH = nullCellHeight(spec), advance = nullAdvance(spec);
+  Extent total;
+  for (const auto& l : lines) total.cx = std::max(total.cx, nullWidth(spec, l));
+  total.cy = cellH * static_cast<int32_t>(lines.size());
+  if (target.isLocked() || target.isLost()) return total;
+  const int32_t clipL = std::max(rect.left, 0), clipT = std::max(rect.top, 0);
+  const int32_t clipR = std::min(rect.right, target.width()), clipB = std::min(rect.bottom, target.height());
+  const uint32_t pixel = target.mapRgb(color.r, color.g, color.b);
+  bool wrote = false;
+  int32_t y = rect.top;
+  if ((format & kSingleLine) && (format & kAlignVCenter)) y = rect.top + (rect.height() - cellH) / 2;
+  for (const auto& line : lines) {
+    if (clipL < clipR && clipT < clipB) {
+      const int32_t w = nullWidth(spec, line);
+      int32_t x = rect.left;
+      if (format & kAlignCenter)
+        x = rect.left + (rect.width() - w) / 2;
+      else if (format & kAlignRight)
+        x = rect.right - w;
+      for (std::size_t i = 0; i < line.size(); ++i, x += advance) {
+        if (!nullInked(line[i])) continue;
+        for (int32_t gy = 0; gy < cellH; ++gy) {
+          const int32_t dy = y + gy;
+          if (dy < clipT || dy >= clipB) continue;
+          for (int32_t gx = 0; gx < advance; ++gx) {
+            const int32_t dx = x + gx;
+            if (dx < clipL || dx >= clipR || !nullBoxPixel(gx, gy, advance, cellH)) continue;
+            target.setPixel(dx, dy, pixel);
+            wrote = true;
+          }
+        }
+      }
+    }
+    y += cellH;
+  }
+  if (wrote && video::SurfaceAccess::isFront(target)) video::SurfaceAccess::frontChanged(target);
+  return total;
+}
+
+}  // namespace
+
 Extent drawText(video::Surface& target, std::string_view cp1252, const video::Rect& rect, Font& font,
                 Rgb color, uint32_t format) {
+  if (nullBackend()) return drawNullText(target, cp1252, rect, font.spec(), color, format);
   if (!font.usable()) return {};
   Font::Impl& f = FontAccess::impl(font);
   const auto lines = splitLines(cp1252, format);
@@ -280,6 +361,13 @@ bool setAliasFile(const std::string& path) {
   gConfig = cfg;
   gAliasFile = path;
   return true;
+}
+
+void setBackend(Backend backend) {
+  gBackend.store(backend, std::memory_order_relaxed);
+}
+Backend backend() {
+  return gBackend.load(std::memory_order_relaxed);
 }
 
 int32_t systemFontSmoothing() {
