@@ -1,3 +1,4 @@
+// The command line: parsing the options and the usage and version texts.
 #include "app/options.h"
 
 namespace bv {

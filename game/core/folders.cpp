@@ -1,3 +1,5 @@
+// Choosing portable or installed folders at start and the paths of the data
+// and the player's files under either.
 #include "core/folders.h"
 
 #include <host/sys.h>

@@ -1,3 +1,5 @@
+// The computer driver: its path costs and search, the choice of a goal and
+// the actions it gives a player's tank each frame.
 #include "objects/computer.h"
 
 #include <algorithm>

@@ -123,7 +123,7 @@ TEST_F(OptionsTest, ComputerLevelsAreChosenInTheControllerList) {
   combo(5)->setSelection(0);  // player 2: a person on key set 1
   combo(8)->setSelection(5);  // player 3: computer, easy
   options.Leave();
-  settings.currentControl = nullptr;
+  currentControl = nullptr;
   EXPECT_EQ(settings.computerLevelOf(0), kComputerNormal);
   EXPECT_EQ(settings.playerSetups[0].controller, 2);
   EXPECT_EQ(settings.computerLevelOf(1), kComputerNone);
