@@ -83,8 +83,8 @@ class ModesTest : public screenenv::ScreenEnv {
     drain();
   }
   void TearDown() override {
-    if (settings.currentControl) settings.currentControl->Leave();
-    settings.currentControl = nullptr;
+    if (currentControl) currentControl->Leave();
+    currentControl = nullptr;
     game.Leave();
     game.DestroyWorld();
     ScreenEnv::TearDown();
@@ -103,7 +103,7 @@ class ModesTest : public screenenv::ScreenEnv {
   }
   // Makes the screen current and draws it.
   void show(BaseControl& s) {
-    if (settings.currentControl) settings.currentControl->Leave();
+    if (currentControl) currentControl->Leave();
     enter(s);
   }
   // Every control of the current screen lies on the screen, inside the
@@ -131,18 +131,18 @@ class ModesTest : public screenenv::ScreenEnv {
   // Frames until the game screen is current.
   bool frameUntilGame(std::uint32_t limitMs) {
     for (std::uint32_t t = 0; t <= limitMs; t += 50) {
-      if (settings.currentControl == &game) return true;
+      if (currentControl == &game) return true;
       frame(50);
     }
-    return settings.currentControl == &game;
+    return currentControl == &game;
   }
   // Main menu -> pre-game -> preview -> a running two-player round.
   void startRound() {
     show(menu);
     clickChild(menu, MenuNewGame);
-    ASSERT_EQ(settings.currentControl, &preGame);
+    ASSERT_EQ(currentControl, &preGame);
     clickChild(preGame, PreStart);
-    ASSERT_EQ(settings.currentControl, &preview);
+    ASSERT_EQ(currentControl, &preview);
     frame();
     clickChild(preview, MiniMapStart);
     ASSERT_TRUE(frameUntilGame(1500));
@@ -150,7 +150,7 @@ class ModesTest : public screenenv::ScreenEnv {
   }
   void pause() {
     ui::sendMessage(ui::mainWindow(), ui::kMsgKeyDown, static_cast<ui::WParam>(ui::kVkEscape), 0);
-    ASSERT_EQ(settings.currentControl, &menu);
+    ASSERT_EQ(currentControl, &menu);
     frame(0);
   }
   void resume() {
@@ -194,7 +194,7 @@ TEST_F(ModesTest, EveryScreenLaysOutWithinTheCentredLayoutInEveryModeOfTheList) 
     EXPECT_NE(menu.child(MenuPlay), nullptr);
     menu.Leave();
     LinkMatchScreens(menu, game, preGame, preview);
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     show(options);
     expectChildrenInLayout(options, "options");
     show(keys);
@@ -211,14 +211,14 @@ TEST_F(ModesTest, EveryScreenLaysOutWithinTheCentredLayoutInEveryModeOfTheList) 
     clickChild(preview, MiniMapBack);
     // The match screen with its winner.
     preGame.Leave();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     preGame.wins = {2, 0, 0, 0};
     preGame.roundsPlayed = 2;
     enter(preGame);
     ASSERT_TRUE(preGame.matchOver);
     expectChildrenInLayout(preGame, "victory");
     preGame.Leave();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     preGame.ResetMatch();
   }
 }
@@ -240,7 +240,7 @@ TEST_F(ModesTest, TheRoundsViewsAndPanelsFillEveryModeOfTheList) {
     }
     game.Leave();
     game.DestroyWorld();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     preGame.ResetMatch();
   }
 }
@@ -255,7 +255,7 @@ TEST_F(ModesTest, AModeChangeWhileTheRoundIsPausedRebuildsItsLayoutAndColours) {
   ASSERT_EQ(display.screenWidth, 1280);
   ASSERT_NO_FATAL_FAILURE(pause());
   clickChild(menu, MenuOptions);
-  ASSERT_EQ(settings.currentControl, &options);
+  ASSERT_EQ(currentControl, &options);
   frame();
   // The display list: its Leave stores the game mode and the menu depth.
   int skipped = 0;
@@ -265,7 +265,7 @@ TEST_F(ModesTest, AModeChangeWhileTheRoundIsPausedRebuildsItsLayoutAndColours) {
   list->setSelection(entry);
   frame(600);
   clickChild(options, OptBack);
-  ASSERT_EQ(settings.currentControl, &menu);
+  ASSERT_EQ(currentControl, &menu);
   frame();
   ASSERT_NO_FATAL_FAILURE(resume());
   for (int i = 0; i < 3; ++i) frame(40);
@@ -322,7 +322,7 @@ TEST_F(ModesTest, ThePausedRoundFillsTheMenuPageInEveryPairOfModes) {
     EXPECT_EQ(display.screenWidth, W);
     game.Leave();
     game.DestroyWorld();
-    settings.currentControl = nullptr;
+    currentControl = nullptr;
     preGame.ResetMatch();
   }
 }
@@ -344,7 +344,7 @@ TEST_F(ModesTest, TheDividerBetweenTheViewsHoldsNoMenuPixelsAfterResuming) {
   ASSERT_NO_FATAL_FAILURE(pause());
   EXPECT_FALSE(dividerIsBlack(display.primary));
   clickChild(menu, MenuOptions);
-  ASSERT_EQ(settings.currentControl, &options);
+  ASSERT_EQ(currentControl, &options);
   frame();
   frame(600);
   clickChild(options, OptBack);
