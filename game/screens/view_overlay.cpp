@@ -1,3 +1,5 @@
+// The pixels under the view overlays: kept per page and put back before the
+// views draw that page again.
 #include "screens/view_overlay.h"
 
 #include <algorithm>
