@@ -58,9 +58,8 @@ constexpr Rect kBackNormal{0, 0, 153, 52}, kBackPressed{153, 0, 306, 52};
 constexpr Rect kKeysNormal{306, 0, 459, 52}, kKeysPressed{459, 0, 612, 52};
 // The controller list: the five controllers of a person, then the computer
 // at its three levels (entry kFirstComputerEntry + level - 1).
-constexpr const char* kControllerNames[] = {"Keyboard 1",      "Keyboard 2",   "Keyboard 3",
-                                            "Joystick 1",      "Joystick 2",   "Computer easy",
-                                            "Computer normal", "Computer hard"};
+constexpr const char* kControllerNames[] = {"Keyboard 1", "Keyboard 2", "Keyboard 3", "Joystick 1",
+                                            "Joystick 2", "CPU easy",   "CPU normal", "CPU hard"};
 constexpr int kFirstComputerEntry = kMaxController + 1;
 
 Rect sized(int left, int top, int width, int height) {
