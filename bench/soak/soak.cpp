@@ -238,8 +238,8 @@ int main(int argc, char** argv) {
           residentBytes(rss, peak);
           heapAfterMatch.push_back(heapInUse());
           rssAfterMatch.push_back(rss);
-          std::printf("match %d: won by player %d; heap in use %.2f MiB, resident %.1f MiB\n", matches,
-                      winner + 1, mib(heapAfterMatch.back()), mib(rss));
+          std::printf("match %d: won by player %d; heap in use %.1f KiB, resident %.1f MiB\n", matches,
+                      winner + 1, heapAfterMatch.back() / 1024, mib(rss));
         }
       }
       std::fflush(stdout);
