@@ -865,25 +865,37 @@ class Compiler {
     return cellsMeet && dx * dx + dy * dy <= kReach * kReach + 2 * h * h + 3 * h;
   }
 
-  void checkObjects() {
-    std::vector<int> blocked = blockerMap();
-    // Which object blocks each cell (index into objects_ + 1), to tell an object from its own footprint.
-    std::vector<int> objectAt(ground_.size(), 0);
+  // What the per-object checks look at: the cells that vehicles cannot
+  // enter (1) and which object blocks each cell (index into objects_ + 1, 0
+  // for none), to tell an object from its own footprint.
+  struct CellUse {
+    std::vector<int> blocked;
+    std::vector<int> objectAt;
+  };
+  CellUse cellUse() const {
+    CellUse use{blockerMap(), std::vector<int>(ground_.size(), 0)};
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       const PlacedObject& o = objects_[i];
       if (o.raw || !blocksVehiclesId(o.typeId)) continue;
-      forFootprint(o, [&](int c, int r) { objectAt[index(c, r)] = int(i) + 1; });
+      forFootprint(o, [&](int c, int r) { use.objectAt[index(c, r)] = int(i) + 1; });
     }
-    const auto isWallItem = [&](int c, int r) {
-      const ItemSymbol* s = inMap(c, r) ? itemAt(c, r) : nullptr;
-      return s && s->wall != WallGroup::None;
-    };
+    return use;
+  }
+  // The object blocking a cell, or null.
+  const PlacedObject* objectOn(const CellUse& use, int c, int r) const {
+    const int at = use.objectAt[index(c, r)];
+    return at ? &objects_[std::size_t(at - 1)] : nullptr;
+  }
+  // How a message names an object: its quoted name and its cell.
+  static std::string describe(const PlacedObject& o) {
+    return quoted(o.name) + " at " + cellText(o.col, o.row);
+  }
 
-    const auto mineAt = [&](int c, int r) -> const PlacedObject* {
-      for (const PlacedObject& m : objects_)
-        if ((m.typeId == 1300 || m.typeId == 1302) && m.col == c && m.row == r) return &m;
-      return nullptr;
-    };
+  // Every object where the game can use it, then the map as a whole: each
+  // gate has a switch within reach and each switch a gate, gunship tracks
+  // stay in open water, a teleport has a partner, both player starts exist.
+  void checkObjects() {
+    const CellUse use = cellUse();
     std::optional<std::size_t> playerObject[4];
     int teleports = 0;
     std::vector<const PlacedObject*> switches, gates;
@@ -892,145 +904,180 @@ class Compiler {
       if (o.typeId == 598 || o.typeId == 599) switches.push_back(&o);
       if (o.typeId >= 592 && o.typeId <= 597) gates.push_back(&o);
       if (o.raw) continue;  // raw test records are written as given
-      const std::string what = quoted(o.name) + " at " + cellText(o.col, o.row);
       if (isPlayerStartId(o.typeId)) {
-        const int p = o.typeId - 500;
-        if (playerObject[p]) {
+        std::optional<std::size_t>& first = playerObject[o.typeId - 500];
+        if (first) {
           error(o.line, o.column,
-                "second start for player " + std::to_string(p + 1) + " (first on line " +
-                    std::to_string(objects_[*playerObject[p]].line) + ")");
+                "second start for player " + std::to_string(o.typeId - 500 + 1) + " (first on line " +
+                    std::to_string(objects_[*first].line) + ")");
           continue;
         }
-        playerObject[p] = i;
-        if (!inMap(o.col + 1, o.row + 1)) {
-          error(o.line, o.column, what + ": the tank's 2 x 2 cells reach outside the map");
-          continue;
-        }
-        forFootprint(o, [&](int c, int r) {
-          const ItemSymbol* item = itemAt(c, r);
-          if (blocked[index(c, r)] == 1) {
-            error(o.line, o.column,
-                  what + ": the tank would stand on " + std::string(familyAt(c, r)->name) + " at " +
-                      cellText(c, r));
-          } else if (item && !(c == o.col && r == o.row && isPlayerStartId(item->ids[0]))) {
-            error(
-                o.line, o.column,
-                what + ": the tank would stand on the " + std::string(item->name) + " at " + cellText(c, r));
-          } else if (const PlacedObject* mine = mineAt(c, r)) {
-            error(o.line, o.column,
-                  what + ": the tank would stand on the " + quoted(mine->name) + " of line " +
-                      std::to_string(mine->line));
-          } else if (objectAt[index(c, r)]) {
-            const PlacedObject& other = objects_[std::size_t(objectAt[index(c, r)] - 1)];
-            error(o.line, o.column,
-                  what + ": the tank would stand on the " + quoted(other.name) + " of line " +
-                      std::to_string(other.line));
-          }
-        });
+        first = i;
+        checkPlayerStart(o, use);
       } else if (o.typeId == 598 || o.typeId == 599) {
-        // A switch works only under a tank: it must lie where tanks can drive.
-        if (blocked[index(o.col, o.row)] == 1)
-          error(o.line, o.column,
-                what + ": no tank can press a switch on " + std::string(familyAt(o.col, o.row)->name));
-        else if (const ItemSymbol* item = itemAt(o.col, o.row); item && blocksVehiclesId(item->ids[0]))
-          error(o.line, o.column, what + ": no tank can press a switch under the " + std::string(item->name));
-        else if (objectAt[index(o.col, o.row)])
-          error(o.line, o.column,
-                what + ": no tank can press a switch under the " +
-                    quoted(objects_[std::size_t(objectAt[index(o.col, o.row)] - 1)].name));
+        checkSwitch(o, use);
       } else if (o.typeId == 860 || o.typeId == 861) {
-        // A tank on a pad (its box wholly inside the pad's for a teleport,
-        // overlapping it for a repair pad) always covers part of the middle
-        // cell: a pad whose middle no tank can enter never works.
-        const int mc = o.col + 1, mr = o.row + 1;
-        if (inMap(mc, mr)) {
-          const ItemSymbol* item = itemAt(mc, mr);
-          if (blocked[index(mc, mr)] == 1)
-            error(o.line, o.column,
-                  what + ": no tank can stand on the pad, its middle " + cellText(mc, mr) + " is " +
-                      std::string(familyAt(mc, mr)->name));
-          else if (o.typeId == 861 && item && blocksVehiclesId(item->ids[0]))
-            error(o.line, o.column,
-                  what + ": no tank can stand on the pad, the " + std::string(item->name) + " at " +
-                      cellText(mc, mr) + " fills its middle");
-        }
-        if (o.typeId == 860) {
-          ++teleports;
-          forFootprint(o, [&](int c, int r) {
-            const ItemSymbol* item = itemAt(c, r);
-            if (item && (blocksVehiclesId(item->ids[0]) || item->symbol == 'F'))
-              error(o.line, o.column,
-                    what + ": the " + std::string(item->name) + " at " + cellText(c, r) +
-                        " would occupy the pad");
-            else if (objectAt[index(c, r)])
-              error(o.line, o.column,
-                    what + ": the " + quoted(objects_[std::size_t(objectAt[index(c, r)] - 1)].name) + " at " +
-                        cellText(c, r) + " would occupy the pad");
-          });
-        }
+        if (o.typeId == 860) ++teleports;
+        checkPad(o, use);
       } else if (o.typeId >= 710 && o.typeId <= 717) {
-        forFootprint(o, [&](int c, int r) {
-          const ItemSymbol* item = itemAt(c, r);
-          if (familyAt(c, r)->symbol != '~')
-            error(o.line, o.column,
-                  what + ": the hull needs water, but " + cellText(c, r) + " is " +
-                      std::string(familyAt(c, r)->name));
-          else if (item)
-            error(o.line, o.column,
-                  what + ": the " + std::string(item->name) + " at " + cellText(c, r) + " blocks the hull");
-          else if (objectAt[index(c, r)] && objectAt[index(c, r)] != int(i) + 1)
-            error(o.line, o.column,
-                  what + ": the " + quoted(objects_[std::size_t(objectAt[index(c, r)] - 1)].name) + " at " +
-                      cellText(c, r) + " blocks the hull");
-        });
+        checkHullOnWater(o, i, use);
       } else if (o.typeId >= 592 && o.typeId <= 597) {
-        const bool horizontal = o.typeId <= 594;
-        const int gap = horizontal ? o.typeId - 591 : o.typeId - 594;
-        const int c0 = horizontal ? o.col - 1 : o.col, r0 = horizontal ? o.row : o.row - 1;
-        const int c1 = horizontal ? o.col + gap : o.col, r1 = horizontal ? o.row : o.row + gap;
-        for (const auto& [c, r] : {std::pair{c0, r0}, std::pair{c1, r1}})
-          if (!isWallItem(c, r))
-            error(o.line, o.column,
-                  what + ": the gate's post at " + cellText(c, r) + " must stand on a wall");
-        forFootprint(o, [&](int c, int r) {
-          if (const ItemSymbol* item = itemAt(c, r))
-            error(o.line, o.column,
-                  what + ": the " + std::string(item->name) + " at " + cellText(c, r) +
-                      " is in the gate's opening");
-        });
+        checkGate(o);
       } else if (o.typeId == 1311 || o.typeId == 1312 || o.typeId == 1316 || o.typeId == 1318 ||
                  o.typeId == 1319) {
-        warning(o.line, o.column, what + ": tanks do not carry this weapon (or never run out of it)");
+        warning(o.line, o.column, describe(o) + ": tanks do not carry this weapon (or never run out of it)");
       }
-      if (o.typeId >= 1340 && o.typeId <= 1346) {
-        bool pickUpNear = false;
-        for (const PlacedObject& p : objects_)
-          if (((p.typeId >= 1311 && p.typeId <= 1322) || (p.typeId >= 1350 && p.typeId <= 1352)) &&
-              std::abs(p.col - o.col) <= 1 && std::abs(p.row - o.row) <= 1)
-            pickUpNear = true;
-        if (!pickUpNear) warning(o.line, o.column, what + ": no crate or power-up next to this multiplier");
-      }
+      if (o.typeId >= 1340 && o.typeId <= 1346) checkMultiplier(o);
     }
-    for (const PlacedObject* g : gates) {
-      bool reached = false;
-      for (const PlacedObject* s : switches) reached = reached || switchReachesGate(*s, *g);
-      if (!reached && !g->raw)
-        warning(g->line, g->column,
-                quoted(g->name) + " at " + cellText(g->col, g->row) + ": no switch within reach");
-    }
-    for (const PlacedObject* s : switches) {
-      bool reaches = false;
-      for (const PlacedObject* g : gates) reaches = reaches || switchReachesGate(*s, *g);
-      if (!reaches && !s->raw)
-        warning(s->line, s->column,
-                quoted(s->name) + " at " + cellText(s->col, s->row) + ": no gate within its reach");
-    }
+    checkSwitchesReachGates(switches, gates);
     for (const PlacedObject& o : objects_)
       if (!o.raw && o.typeId >= 710 && o.typeId <= 717) checkGunshipTrack(o);
     if (teleports == 1) warning(0, 0, "a single teleport has nowhere to send anyone");
     if (!testMap_) {
       for (int p = 0; p < 2; ++p)
         if (!playerObject[p]) error(0, 0, "missing player start for player " + std::to_string(p + 1));
+    }
+  }
+
+  // A tank's 2 x 2 cells lie inside the map on ground it can enter, free of
+  // items (but its own start marker), mines and blocking objects.
+  void checkPlayerStart(const PlacedObject& o, const CellUse& use) {
+    const std::string what = describe(o);
+    if (!inMap(o.col + 1, o.row + 1)) {
+      error(o.line, o.column, what + ": the tank's 2 x 2 cells reach outside the map");
+      return;
+    }
+    const auto mineAt = [&](int c, int r) -> const PlacedObject* {
+      for (const PlacedObject& m : objects_)
+        if ((m.typeId == 1300 || m.typeId == 1302) && m.col == c && m.row == r) return &m;
+      return nullptr;
+    };
+    forFootprint(o, [&](int c, int r) {
+      const ItemSymbol* item = itemAt(c, r);
+      if (use.blocked[index(c, r)] == 1) {
+        error(o.line, o.column,
+              what + ": the tank would stand on " + std::string(familyAt(c, r)->name) + " at " +
+                  cellText(c, r));
+      } else if (item && !(c == o.col && r == o.row && isPlayerStartId(item->ids[0]))) {
+        error(o.line, o.column,
+              what + ": the tank would stand on the " + std::string(item->name) + " at " + cellText(c, r));
+      } else if (const PlacedObject* mine = mineAt(c, r)) {
+        error(o.line, o.column,
+              what + ": the tank would stand on the " + quoted(mine->name) + " of line " +
+                  std::to_string(mine->line));
+      } else if (const PlacedObject* other = objectOn(use, c, r)) {
+        error(o.line, o.column,
+              what + ": the tank would stand on the " + quoted(other->name) + " of line " +
+                  std::to_string(other->line));
+      }
+    });
+  }
+
+  // A switch works only under a tank: it must lie where tanks can drive.
+  void checkSwitch(const PlacedObject& o, const CellUse& use) {
+    const std::string what = describe(o);
+    if (use.blocked[index(o.col, o.row)] == 1)
+      error(o.line, o.column,
+            what + ": no tank can press a switch on " + std::string(familyAt(o.col, o.row)->name));
+    else if (const ItemSymbol* item = itemAt(o.col, o.row); item && blocksVehiclesId(item->ids[0]))
+      error(o.line, o.column, what + ": no tank can press a switch under the " + std::string(item->name));
+    else if (const PlacedObject* other = objectOn(use, o.col, o.row))
+      error(o.line, o.column, what + ": no tank can press a switch under the " + quoted(other->name));
+  }
+
+  // A tank on a pad (its box wholly inside the pad's for a teleport,
+  // overlapping it for a repair pad) always covers part of the middle cell: a
+  // pad whose middle no tank can enter never works. Nothing may stand on a
+  // teleport's nine cells.
+  void checkPad(const PlacedObject& o, const CellUse& use) {
+    const std::string what = describe(o);
+    const int mc = o.col + 1, mr = o.row + 1;
+    if (inMap(mc, mr)) {
+      const ItemSymbol* item = itemAt(mc, mr);
+      if (use.blocked[index(mc, mr)] == 1)
+        error(o.line, o.column,
+              what + ": no tank can stand on the pad, its middle " + cellText(mc, mr) + " is " +
+                  std::string(familyAt(mc, mr)->name));
+      else if (o.typeId == 861 && item && blocksVehiclesId(item->ids[0]))
+        error(o.line, o.column,
+              what + ": no tank can stand on the pad, the " + std::string(item->name) + " at " +
+                  cellText(mc, mr) + " fills its middle");
+    }
+    if (o.typeId != 860) return;
+    forFootprint(o, [&](int c, int r) {
+      const ItemSymbol* item = itemAt(c, r);
+      if (item && (blocksVehiclesId(item->ids[0]) || item->symbol == 'F'))
+        error(o.line, o.column,
+              what + ": the " + std::string(item->name) + " at " + cellText(c, r) + " would occupy the pad");
+      else if (const PlacedObject* other = objectOn(use, c, r))
+        error(o.line, o.column,
+              what + ": the " + quoted(other->name) + " at " + cellText(c, r) + " would occupy the pad");
+    });
+  }
+
+  // A gunship's hull (object `self`) lies on open water, clear of items and
+  // of other objects.
+  void checkHullOnWater(const PlacedObject& o, std::size_t self, const CellUse& use) {
+    const std::string what = describe(o);
+    forFootprint(o, [&](int c, int r) {
+      const ItemSymbol* item = itemAt(c, r);
+      if (familyAt(c, r)->symbol != '~')
+        error(o.line, o.column,
+              what + ": the hull needs water, but " + cellText(c, r) + " is " +
+                  std::string(familyAt(c, r)->name));
+      else if (item)
+        error(o.line, o.column,
+              what + ": the " + std::string(item->name) + " at " + cellText(c, r) + " blocks the hull");
+      else if (use.objectAt[index(c, r)] && use.objectAt[index(c, r)] != int(self) + 1)
+        error(o.line, o.column,
+              what + ": the " + quoted(objectOn(use, c, r)->name) + " at " + cellText(c, r) +
+                  " blocks the hull");
+    });
+  }
+
+  // A gate's two posts stand on walls and its opening holds no item.
+  void checkGate(const PlacedObject& o) {
+    const std::string what = describe(o);
+    const auto isWallItem = [&](int c, int r) {
+      const ItemSymbol* s = inMap(c, r) ? itemAt(c, r) : nullptr;
+      return s && s->wall != WallGroup::None;
+    };
+    const bool horizontal = o.typeId <= 594;
+    const int gap = horizontal ? o.typeId - 591 : o.typeId - 594;
+    const int c0 = horizontal ? o.col - 1 : o.col, r0 = horizontal ? o.row : o.row - 1;
+    const int c1 = horizontal ? o.col + gap : o.col, r1 = horizontal ? o.row : o.row + gap;
+    for (const auto& [c, r] : {std::pair{c0, r0}, std::pair{c1, r1}})
+      if (!isWallItem(c, r))
+        error(o.line, o.column, what + ": the gate's post at " + cellText(c, r) + " must stand on a wall");
+    forFootprint(o, [&](int c, int r) {
+      if (const ItemSymbol* item = itemAt(c, r))
+        error(o.line, o.column,
+              what + ": the " + std::string(item->name) + " at " + cellText(c, r) +
+                  " is in the gate's opening");
+    });
+  }
+
+  // A multiplier multiplies a crate or power-up next to it.
+  void checkMultiplier(const PlacedObject& o) {
+    for (const PlacedObject& p : objects_)
+      if (((p.typeId >= 1311 && p.typeId <= 1322) || (p.typeId >= 1350 && p.typeId <= 1352)) &&
+          std::abs(p.col - o.col) <= 1 && std::abs(p.row - o.row) <= 1)
+        return;
+    warning(o.line, o.column, describe(o) + ": no crate or power-up next to this multiplier");
+  }
+
+  // Each gate has a switch within reach and each switch a gate.
+  void checkSwitchesReachGates(const std::vector<const PlacedObject*>& switches,
+                               const std::vector<const PlacedObject*>& gates) {
+    for (const PlacedObject* g : gates) {
+      bool reached = false;
+      for (const PlacedObject* s : switches) reached = reached || switchReachesGate(*s, *g);
+      if (!reached && !g->raw) warning(g->line, g->column, describe(*g) + ": no switch within reach");
+    }
+    for (const PlacedObject* s : switches) {
+      bool reaches = false;
+      for (const PlacedObject* g : gates) reaches = reaches || switchReachesGate(*s, *g);
+      if (!reaches && !s->raw) warning(s->line, s->column, describe(*s) + ": no gate within its reach");
     }
   }
 
