@@ -28,7 +28,17 @@ PathFinder::PathFinder(const std::vector<std::int32_t>& cost, std::int32_t width
 
 std::vector<std::vector<std::int32_t>>& PathFinder::OpenRing() {
   thread_local std::vector<std::vector<std::int32_t>> ring(kBuckets);
-  for (auto& bucket : ring) bucket.clear();
+  // The buckets keep their room for the next search unless together they hold
+  // more than a budget of cells; then they all give it back, so the ring stays
+  // small however many searches a thread makes.
+  constexpr std::size_t kKeptCells = 256 * 1024;
+  std::size_t kept = 0;
+  for (auto& bucket : ring) {
+    kept += bucket.capacity();
+    bucket.clear();
+  }
+  if (kept > kKeptCells)
+    for (auto& bucket : ring) std::vector<std::int32_t>().swap(bucket);
   return ring;
 }
 
