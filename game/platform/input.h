@@ -147,6 +147,15 @@ PlayerActions readPlayerActions(std::int32_t controller, const std::int32_t (*ke
 void updateJoystickState(JoystickState& state, std::int32_t x, std::int32_t y,
                          const std::uint8_t buttonBytes[4]);
 
+// The names of the seven actions, in action order, as the key configuration
+// screen labels its rows and the help page names them.
+inline constexpr const char* kActionNames[kPlayerActionCount] = {
+    "Forward", "Turn right", "Reverse", "Turn left", "Fire", "Turret", "Weapon"};
+// The names of the five controllers (0-2 the key sets, 3-4 the joysticks),
+// as the options screen lists them, indexed by controller number.
+inline constexpr const char* kControllerNames[5] = {"Keyboard 1", "Keyboard 2", "Keyboard 3", "Joystick 1",
+                                                    "Joystick 2"};
+
 // The key-name table's entry count.
 inline constexpr int kKeyNameCount = 105;
 // Latin-1 name of a scan code, or nullptr when the code has no name.

@@ -10,6 +10,8 @@
 #include "platform/input.h"
 #include "platform/music.h"
 #include "screens/controls.h"
+#include "screens/listbox.h"
+#include "screens/syscontrols.h"
 
 namespace bv {
 
@@ -54,6 +56,19 @@ void applyScrollRequest(host::ui::Hwnd bar, host::ui::WParam w) {
   ui::scrollSetPos(bar, position, true);
 }
 
+// Looks of the two highlights: the focus a bright ring just outside its
+// item, the pointer's a thinner pale one.
+constexpr host::text::Rgb kFocusColour{255, 224, 64};
+constexpr host::text::Rgb kHoverColour{255, 255, 255};
+
+Rect grown(Rect r, std::int32_t by) {
+  return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+bool inside(const Rect& r, std::int32_t x, std::int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
 }  // namespace
 
 BaseControl::BaseControl(int childCount)
@@ -91,10 +106,19 @@ void BaseControl::Enter() {
   display.controlSurface = display.back;
   // The wrappers paint on our control surface when they redraw themselves.
   setControlSurfaceSource(&controlSurfaceSource);
+  // Every screen starts without a focused item; what a pad holds as the
+  // screen comes acts only once released.
+  focusedId = -1;
+  hoverId = -1;
+  lastKeyboardFocus_ = host::ui::focus();
+  host::ui::clearMarks();
+  for (int i = 0; i < 2; ++i) padReaders_[i].holdUntilReleased(joysticks[i]);
 }
 
 void BaseControl::Leave() {
   deleteChildren();
+  focusedId = hoverId = -1;
+  host::ui::clearMarks();
   // Both pages show the same picture, so the next screen starts from it
   // whichever page it draws on.
   if (display.primary && display.back) bltFast(0, 0, display.primary, display.back, nullptr, 0);
@@ -152,6 +176,140 @@ void BaseControl::Frame() {
   }
 
   display.controlSurface = display.primary;
+  readPads();
+  // A pad's command may have left the screen.
+  if (settings.currentControl == this) updateMarks();
+}
+
+std::vector<FocusItem> BaseControl::focusItems() const {
+  return {};
+}
+
+void BaseControl::setFocusTo(int id) {
+  focusedId = id;
+  OComCtrl* c = child(id);
+  host::ui::Hwnd keyboard = host::ui::mainWindow();
+  if (c && c->window && !c->ownerDrawn && !dynamic_cast<OScrollBar*>(c)) keyboard = c->window;
+  if (host::ui::focus() != keyboard) host::ui::setFocus(keyboard);
+  lastKeyboardFocus_ = host::ui::focus();
+  updateMarks();
+}
+
+void BaseControl::updateMarks() {
+  const std::vector<FocusItem> items = focusItems();
+  // A click into a text field or list moves the keyboard there: the focus
+  // follows it.
+  const host::ui::Hwnd keyboard = host::ui::focus();
+  if (keyboard != lastKeyboardFocus_) {
+    lastKeyboardFocus_ = keyboard;
+    for (const FocusItem& item : items)
+      if (OComCtrl* c = child(item.id); c && c->window == keyboard) focusedId = item.id;
+  }
+  const int focused = focusIndexOf(items, focusedId);
+  const int hovered = focusIndexOf(items, hoverId);
+  const std::int32_t ring = std::max(2, scale(3));
+  if (focused >= 0)
+    host::ui::setMark(kFocusMarkSlot, grown(items[std::size_t(focused)].rect, ring + 1), kFocusColour, ring);
+  else
+    host::ui::setMark(kFocusMarkSlot, {}, kFocusColour, 0);
+  if (hovered >= 0)
+    host::ui::setMark(kHoverMarkSlot, grown(items[std::size_t(hovered)].rect, 1), kHoverColour, 2);
+  else
+    host::ui::setMark(kHoverMarkSlot, {}, kHoverColour, 0);
+}
+
+bool BaseControl::pressItem(int id) {
+  OComCtrl* c = child(id);
+  if (!c) return false;
+  if (auto* button = dynamic_cast<OButton*>(c)) {
+    if (button->pressSound) playEffect(SfxButtonDown, 0);
+  } else if (dynamic_cast<OEdit*>(c)) {
+    // Return ends the typing: on to the next item.
+    const std::vector<FocusItem> items = focusItems();
+    const int next = moveFocus(items, focusIndexOf(items, id), MenuAction::Next);
+    if (next >= 0) setFocusTo(items[std::size_t(next)].id);
+    return true;
+  } else if (!dynamic_cast<OCheckBox*>(c)) {
+    return false;
+  }
+  host::ui::postMessage(host::ui::mainWindow(), host::ui::WM_COMMAND,
+                        host::ui::makeWParam(std::uint32_t(id), host::ui::kNotifyClicked), 0);
+  return true;
+}
+
+bool BaseControl::menuAction(MenuAction action, bool fromPad) {
+  namespace ui = host::ui;
+  const std::vector<FocusItem> items = focusItems();
+  const int current = focusIndexOf(items, focusedId);
+  OComCtrl* focused = current >= 0 ? child(focusedId) : nullptr;
+  switch (action) {
+    case MenuAction::None:
+      return false;
+    case MenuAction::Back:
+      if (!fromPad) return false;  // Escape is each screen's polled key
+      goBack();
+      return true;
+    case MenuAction::Accept:
+      if (current < 0) {
+        if (!fromPad) return false;  // Return is each screen's polled key
+        acceptDefault();
+        return true;
+      }
+      if (!fromPad && !takeKeyAction(true)) return true;
+      return pressItem(focusedId);
+    case MenuAction::Left:
+    case MenuAction::Right:
+      if (auto* bar = dynamic_cast<OScrollBar*>(focused); bar && bar->window) {
+        // The same requests a click on the bar's arrows makes.
+        const std::uint32_t request = action == MenuAction::Left ? ui::SB_LINELEFT : ui::SB_LINERIGHT;
+        const auto handle = reinterpret_cast<ui::LParam>(bar->window);
+        ui::sendMessage(ui::mainWindow(), ui::WM_HSCROLL, ui::makeWParam(request, 0), handle);
+        ui::sendMessage(ui::mainWindow(), ui::WM_HSCROLL, ui::makeWParam(ui::SB_ENDSCROLL, 0), handle);
+        return true;
+      }
+      break;
+    case MenuAction::Up:
+    case MenuAction::Down:
+      // The keyboard reaches a focused list itself; a pad steps it here and
+      // leaves it past either end.
+      if (fromPad && focused && focused->window) {
+        const int step = action == MenuAction::Up ? -1 : 1;
+        if (auto* combo = dynamic_cast<OCombo*>(focused)) {
+          const int to = combo->getSelection() + step;
+          if (to >= 0 && to < ui::comboCount(combo->window)) {
+            combo->setSelection(to);
+            ui::sendMessage(ui::mainWindow(), ui::WM_COMMAND,
+                            ui::makeWParam(std::uint32_t(combo->id), ui::kNotifySelChange),
+                            reinterpret_cast<ui::LParam>(combo->window));
+            return true;
+          }
+        } else if (auto* list = dynamic_cast<OListBox*>(focused)) {
+          const int from = ui::listGetCurSel(list->window);
+          const int to = from < 0 ? 0 : from + step;
+          if (to >= 0 && to < ui::listCount(list->window)) {
+            list->setSelection(to);
+            ui::invalidate(list->window);
+            return true;
+          }
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  const int next = moveFocus(items, current, action);
+  if (next < 0) return false;
+  if (next != current) playEffect(SfxClick, 0);
+  setFocusTo(items[std::size_t(next)].id);
+  return true;
+}
+
+void BaseControl::readPads() {
+  for (int i = 0; i < 2; ++i)
+    for (MenuAction a : padReaders_[i].read(joysticks[i], currentTick)) {
+      if (settings.currentControl != this) return;  // the action left the screen
+      menuAction(a, true);
+    }
 }
 
 void BaseControl::Redraw() {}
@@ -185,6 +343,17 @@ host::ui::LResult BaseControl::HandleMessage(host::ui::Hwnd, std::uint32_t messa
     case host::ui::WM_HSCROLL:
       applyScrollRequest(reinterpret_cast<host::ui::Hwnd>(l), w);
       return -1;
+    case host::ui::kMsgKeyDown:
+      menuAction(menuActionForKey(w, l), false);
+      return -1;
+    case host::ui::kMsgMouseMove: {
+      const std::int32_t x = host::ui::lParamX(l), y = host::ui::lParamY(l);
+      hoverId = -1;
+      for (const FocusItem& item : focusItems())
+        if (inside(item.rect, x, y)) hoverId = item.id;
+      updateMarks();
+      return -1;
+    }
     default:
       return -1;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "screens/focus.h"
 
 namespace bv {
 
@@ -52,6 +53,34 @@ class BaseControl {
   virtual host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
                                           host::ui::LParam l);
 
+  // ---- keyboard and gamepad -------------------------------------------------------
+  // The items the focus can rest on, in Tab order, with their rectangles as
+  // laid out now (base: none, so the screen takes no focus).
+  virtual std::vector<FocusItem> focusItems() const;
+  // Carries out a menu action; true when it was used. Keys arrive as
+  // messages (Return and Escape without a focused item are left to the
+  // screen's own polled keys); the pads are read in Frame. Base: the arrows
+  // and Tab move the focus (a pad's Up and Down step through a focused list
+  // or drop-down list first, its Left and Right move a focused scroll bar),
+  // Accept presses the focused item (keyboard Accept is debounced like the
+  // screens' other keys), and from a pad Accept without a focused item
+  // calls acceptDefault and Back calls goBack.
+  virtual bool menuAction(MenuAction action, bool fromPad);
+  // What Return does on this screen before the focus was placed (the pads'
+  // A then does the same); base: nothing.
+  virtual void acceptDefault() {}
+  // What Escape does on this screen (the pads' B then does the same); base:
+  // nothing.
+  virtual void goBack() {}
+  // Puts the focus on the item `id` (-1: no item): a text field, drop-down
+  // list or list box then also takes the keyboard, any other item leaves the
+  // keyboard with the screen. Updates the marks.
+  void setFocusTo(int id);
+  // The focused item's id, or -1 while the focus has not been placed.
+  int focusedId = -1;
+  // The item under the mouse pointer, or -1.
+  int hoverId = -1;
+
   // ---- child table ---------------------------------------------------------------
   // The child at control id `id`, or null for an id outside the table or an
   // empty slot (a command posted just before a switch can name an id of
@@ -79,15 +108,36 @@ class BaseControl {
   std::uint8_t countdownRunning = 0;  // the countdown is active
 
  protected:
+  // Presses item `id` for Accept: a button or check box gets the click it
+  // would get from the mouse (posted, like the screens' key commands; a
+  // button with a press sound plays it), a text field passes the focus on
+  // to the next item. Returns false for items it does not know.
+  virtual bool pressItem(int id);
+  // Shows the focus and the hover highlight around their items' rectangles
+  // as laid out now, and follows the keyboard focus when a click moved it
+  // into another control. Called by Frame; screens that re-lay out call it
+  // again.
+  void updateMarks();
+  // Reads both pads' menu buttons and carries out their actions (Frame).
+  void readPads();
+
   // Takes a debounced key action: true (and the key gate closed for the next
   // kKeyRepeatMs) when the gate is open and the key is down.
   bool takeKeyAction(bool keyIsDown);
+
+ private:
+  PadMenuReader padReaders_[2];
+  host::ui::Hwnd lastKeyboardFocus_ = nullptr;
 };
 
 // The screen the main loop drives and the window procedure asks first; null
 // before start-up has finished and after the Quit command. One for the
 // program (not part of the saved settings).
 extern BaseControl* currentControl;
+
+// Mark slots and looks of the two highlights.
+inline constexpr std::uint32_t kHoverMarkSlot = 0;
+inline constexpr std::uint32_t kFocusMarkSlot = 1;
 
 // The only way to change screens: the current screen's Leave (while it is
 // still current), currentControl = next, then next's Enter (with next

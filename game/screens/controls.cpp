@@ -2,6 +2,8 @@
 // they are painted on.
 #include "screens/controls.h"
 
+#include <utility>
+
 #include "platform/draw.h"
 #include "platform/effects.h"
 
@@ -79,6 +81,38 @@ void OButton::Draw(const ui::DrawItem* item, Surface* target) {
   }
   blt(&rectangle, imageSurface, target, &image, host::video::kBltSrcColorKey);
   if (pressed && pressSound) playEffect(SfxButtonDown, 0);
+}
+
+OTextButton::OTextButton(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id_,
+                         ui::Hwnd parent, std::string text_, host::text::Font* font_, Surface* background,
+                         const Rect& tileRect)
+    : OComCtrl(left, top, right, bottom, id_, 1),
+      text(std::move(text_)),
+      font(font_),
+      backgroundSurface(background),
+      backgroundTile(tileRect) {
+  createWindow(ui::ControlKind::Button, parent);
+}
+
+void OTextButton::Draw(const ui::DrawItem* item, Surface* target) {
+  if (!target) return;
+  const bool pressed = item && (item->state & ui::kStateSelected);
+  if (backgroundSurface) tile(backgroundTile, backgroundSurface, target, &rectangle, false);
+  // The frame lies inside the rectangle, so the button never paints outside it.
+  const int edge = 2;
+  const Rect inner{rectangle.left + edge, rectangle.top + edge, rectangle.right - edge,
+                   rectangle.bottom - edge};
+  if (lock(target) == host::kOk) {
+    bevel(inner, !pressed, edge, uiColorDark, uiColorLight, 40);
+    unlock();
+  }
+  if (font) {
+    const int shift = pressed ? 1 : 0;
+    const Rect textRect{inner.left + shift, inner.top + shift, inner.right + shift, inner.bottom + shift};
+    drawShadowText(text, textRect, *font, pressed ? TextColor{255, 230, 120} : TextColor{255, 200, 80}, 1, 1,
+                   host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine, target);
+  }
+  if (pressed) playEffect(SfxButtonDown, 0);
 }
 
 OCheckBox::OCheckBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id_, ui::Hwnd parent,

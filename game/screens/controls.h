@@ -10,6 +10,7 @@
 #include <host/ui.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/display.h"
 #include "platform/effect_ids.h"
@@ -74,6 +75,23 @@ class OButton : public OComCtrl {
   Surface* backgroundSurface = nullptr;  // none unless the screen sets it
   Rect backgroundTile;
   bool pressSound = false;
+};
+
+// An owner-drawn push button that shows a word instead of a picture: the
+// text centred in a bevelled frame over the screen's background tile, the
+// frame sunken and the text moved by a pixel while the button is held. For
+// commands the sheets have no picture for.
+class OTextButton : public OComCtrl {
+ public:
+  OTextButton(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, std::int32_t id,
+              host::ui::Hwnd parent, std::string text, host::text::Font* font, Surface* backgroundSurface,
+              const Rect& backgroundTile);
+  void Draw(const host::ui::DrawItem* item, Surface* target) override;
+
+  std::string text;
+  host::text::Font* font = nullptr;  // not owned; nothing is written without one
+  Surface* backgroundSurface = nullptr;
+  Rect backgroundTile;
 };
 
 // An owner-drawn check box bound to one byte of the settings.

@@ -159,11 +159,9 @@ void MenuControl::Frame() {
   if (helpFailed_->exchange(false))
     host::sys::messageBox(helpFailureText(helpPage), "Help", host::sys::BoxIcon::Stop);
   const bool game = gameInProgress();
-  if (game && takeKeyAction(keyDown(kKeyEsc)))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuPlay, 0), 0);
-  if (takeKeyAction(keyDown(kKeyEnter)))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND,
-                    ui::makeWParam((game || matchUnderWay()) ? MenuPlay : MenuNewGame, 0), 0);
+  if (game && takeKeyAction(keyDown(kKeyEsc))) goBack();
+  // Once the focus was placed, Return presses the focused button instead.
+  if (focusedId < 0 && takeKeyAction(keyDown(kKeyEnter))) acceptDefault();
   if (framesSinceEnter == 3) {
     if (settings.musicInMenus && !isMusicOn()) playNextTrack(nullptr);
     if (!settings.musicInMenus && isMusicOn()) fadeOutMusic();
@@ -178,6 +176,22 @@ void MenuControl::Frame() {
     }
   }
   if (framesSinceEnter >= 3 && currentTick - enterTick > kIdleChannelDelayMs) eraseIdleChannel();
+}
+
+std::vector<FocusItem> MenuControl::focusItems() const {
+  std::vector<FocusItem> items;
+  for (int id : {MenuPlay, MenuNewGame, MenuOptions, MenuHelp, MenuQuit})
+    if (const OComCtrl* c = child(id)) items.push_back({id, c->rectangle});
+  return items;
+}
+
+void MenuControl::acceptDefault() {
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND,
+                  ui::makeWParam((gameInProgress() || matchUnderWay()) ? MenuPlay : MenuNewGame, 0), 0);
+}
+
+void MenuControl::goBack() {
+  if (gameInProgress()) ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MenuPlay, 0), 0);
 }
 
 ui::LResult MenuControl::HandleMessage(ui::Hwnd window, uint32_t message, ui::WParam w, ui::LParam l) {

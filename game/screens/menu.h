@@ -56,6 +56,12 @@ class MenuControl : public BaseControl {
   void Redraw() override;
   host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
                                   host::ui::LParam l) override;
+  // Play (when shown), New game, Options, Help, Quit.
+  std::vector<FocusItem> focusItems() const override;
+  // Continue the game or match under way, else a new game.
+  void acceptDefault() override;
+  // Back to the paused game (nothing without one).
+  void goBack() override;
 
   // What the menu needs from the game and pre-game screens. They install
   // these when they exist; until then no game is in progress, no match is

@@ -100,10 +100,8 @@ void MiniMapControl::Frame() {
   BaseControl::Frame();
   // Held keys repeat their command on every frame: holding Return keeps the
   // countdown from running out.
-  if (keyReady && keyDown(kKeyEsc))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MiniMapBack, 0), 0);
-  if (keyReady && keyDown(kKeyEnter))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MiniMapStart, 0), 0);
+  if (keyReady && keyDown(kKeyEsc)) goBack();
+  if (keyReady && focusedId < 0 && keyDown(kKeyEnter)) acceptDefault();
   if (countdownRunning) {
     countdown -= static_cast<int>(currentTick - previousTick);
     if (countdown <= 0) {
@@ -112,6 +110,21 @@ void MiniMapControl::Frame() {
     }
   }
   if (framesSinceEnter > 2) eraseIdleChannel();
+}
+
+std::vector<FocusItem> MiniMapControl::focusItems() const {
+  std::vector<FocusItem> items;
+  for (int id : {MiniMapBack, MiniMapStart})
+    if (const OComCtrl* c = child(id)) items.push_back({id, c->rectangle});
+  return items;
+}
+
+void MiniMapControl::acceptDefault() {
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MiniMapStart, 0), 0);
+}
+
+void MiniMapControl::goBack() {
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(MiniMapBack, 0), 0);
 }
 
 ui::LResult MiniMapControl::HandleMessage(ui::Hwnd window, std::uint32_t message, ui::WParam w,

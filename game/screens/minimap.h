@@ -42,6 +42,10 @@ class MiniMapControl : public BaseControl {
   void Redraw() override;
   host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
                                   host::ui::LParam l) override;
+  // Back, then Start.
+  std::vector<FocusItem> focusItems() const override;
+  void acceptDefault() override;
+  void goBack() override;
 
   // "Created by " + author + ", time limit " + whole seconds + " s"; a limit
   // below one second is written as 0.

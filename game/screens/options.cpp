@@ -56,10 +56,12 @@ constexpr Rect kPlayerBoxOff{44, 180, 89, 200}, kPlayerBoxOn{89, 180, 134, 200};
 constexpr Rect kViewBoxOff{134, 180, 154, 200}, kViewBoxOn{154, 180, 174, 200};
 constexpr Rect kBackNormal{0, 0, 153, 52}, kBackPressed{153, 0, 306, 52};
 constexpr Rect kKeysNormal{306, 0, 459, 52}, kKeysPressed{459, 0, 612, 52};
-// The controller list: the five controllers of a person, then the computer
-// at its three levels (entry kFirstComputerEntry + level - 1).
-constexpr const char* kControllerNames[] = {"Keyboard 1", "Keyboard 2", "Keyboard 3", "Joystick 1",
-                                            "Joystick 2", "CPU easy",   "CPU normal", "CPU hard"};
+// The controller list: the five controllers of a person (named as the key
+// screen's headings and the help page name them), then the computer at its
+// three levels (entry kFirstComputerEntry + level - 1).
+constexpr const char* kControllerEntries[] = {kControllerNames[0], kControllerNames[1], kControllerNames[2],
+                                              kControllerNames[3], kControllerNames[4], "CPU easy",
+                                              "CPU normal",        "CPU hard"};
 constexpr int kFirstComputerEntry = kMaxController + 1;
 
 Rect sized(int left, int top, int width, int height) {
@@ -152,7 +154,7 @@ void OptionsControl::createControls() {
     const Rect cr = sized(pl.left + scale(335), top, 115, 190);
     auto combo = std::make_unique<OCombo>(cr.left, cr.top, cr.right, cr.bottom, 3 * p + 2, parent, scale(20));
     combo->setFont(listFont.get());
-    for (const char* n : kControllerNames) combo->addString(n);
+    for (const char* n : kControllerEntries) combo->addString(n);
     const std::int32_t level = settings.computerLevelOf(p);
     combo->setSelection(level != kComputerNone ? kFirstComputerEntry + level - 1 : settings.controllerOf(p));
     setChild(3 * p + 2, std::move(combo));
@@ -273,9 +275,50 @@ void OptionsControl::Frame() {
     rescanMusicFolder();
     if (settings.musicInMenus) playNextTrack(nullptr);
   }
-  if (keyReady && keyDown(kKeyEsc))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(OptBack, 0), 0);
-  if (keyDown(kKeyEnter) || keyDown(kKeyNumPadEnter)) ui::setFocus(ui::mainWindow());
+  if (keyReady && keyDown(kKeyEsc)) goBack();
+  // Return in a text field passes the focus on to the next control (the
+  // focus handling of the key message), which also ends the typing.
+}
+
+std::vector<FocusItem> OptionsControl::focusItems() const {
+  static constexpr int kOrder[] = {1,
+                                   0,
+                                   2,
+                                   4,
+                                   3,
+                                   5,
+                                   7,
+                                   6,
+                                   8,
+                                   10,
+                                   9,
+                                   11,
+                                   OptMusicInGame,
+                                   OptMusicInMenus,
+                                   OptMusicVolume,
+                                   OptEffectsVolume,
+                                   OptMusicFolder,
+                                   OptDisplayMode,
+                                   OptView1,
+                                   OptView1 + 1,
+                                   OptView1 + 2,
+                                   OptRounds,
+                                   OptSpeed,
+                                   OptKeys,
+                                   OptBack};
+  std::vector<FocusItem> items;
+  for (int id : kOrder)
+    if (const OComCtrl* c = child(id)) {
+      Rect r = c->rectangle;
+      // A drop-down list's rectangle holds the room of its open list.
+      if (isControllerCombo(id) || id == OptDisplayMode) r.bottom = std::min(r.bottom, r.top + scale(20));
+      items.push_back({id, r});
+    }
+  return items;
+}
+
+void OptionsControl::goBack() {
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(OptBack, 0), 0);
 }
 
 void OptionsControl::Redraw() {

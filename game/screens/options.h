@@ -63,6 +63,10 @@ class OptionsControl : public BaseControl {
   void Redraw() override;
   host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
                                   host::ui::LParam l) override;
+  // Row by row: each player's check box, name and controller, then the
+  // sound panel, the display panel, the rules panel, Keys and Back.
+  std::vector<FocusItem> focusItems() const override;
+  void goBack() override;
 
   // The game screen installs this: a game in progress applies vehicleSpeed
   // to its vehicles (SetPlayersSpeed). Until the game screen exists nothing

@@ -202,10 +202,8 @@ void PreGameControl::Leave() {
 
 void PreGameControl::Frame() {
   BaseControl::Frame();
-  if (takeKeyAction(keyDown(kKeyEsc)))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(PreMenu, 0), 0);
-  if (takeKeyAction(keyDown(kKeyEnter)))
-    ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(matchOver ? PreMenu : PreStart, 0), 0);
+  if (takeKeyAction(keyDown(kKeyEsc))) goBack();
+  if (focusedId < 0 && takeKeyAction(keyDown(kKeyEnter))) acceptDefault();
   if (framesSinceEnter == 3) {
     if (settings.musicInMenus && !isMusicOn()) playNextTrack(nullptr);
     if (!settings.musicInMenus && isMusicOn()) fadeOutMusic();
@@ -367,6 +365,51 @@ void PreGameControl::backToMenu() {
   menu->Enter();
 }
 
+std::vector<FocusItem> PreGameControl::focusItems() const {
+  std::vector<FocusItem> items;
+  for (int id : {PrePlayList, PreAdd, PreClear, PreRemove, PreMapList, PreMenu, PreStart})
+    if (const OComCtrl* c = child(id)) items.push_back({id, c->rectangle});
+  return items;
+}
+
+void PreGameControl::acceptDefault() {
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(matchOver ? PreMenu : PreStart, 0), 0);
+}
+
+void PreGameControl::goBack() {
+  ui::postMessage(ui::mainWindow(), ui::WM_COMMAND, ui::makeWParam(PreMenu, 0), 0);
+}
+
+bool PreGameControl::pressItem(int id) {
+  if (id == PreMapList && mapList()) {
+    add();
+    return true;
+  }
+  if (id == PrePlayList && playListBox()) {
+    if (!matchOver) remove();
+    return true;
+  }
+  return BaseControl::pressItem(id);
+}
+
+bool PreGameControl::moveSelectedEntry(int direction) {
+  OListBox* plays = playListBox();
+  if (!plays || matchOver) return false;
+  readSelection();
+  const std::int32_t from = playList.selected;
+  const std::int32_t to = from + (direction < 0 ? -1 : 1);
+  if (from < 0 || !playList.CanDrag(to) || !playList.Move(from, to)) {
+    playEffect(SfxNotPossible, 0);
+    return false;
+  }
+  ui::listDeleteString(plays->window, from);
+  ui::listInsertString(plays->window, to, playList.entries[static_cast<std::size_t>(to)]);
+  plays->setSelection(to);
+  ui::invalidate(plays->window);
+  playEffect(SfxClick, 0);
+  return true;
+}
+
 host::ui::LResult PreGameControl::dragMessage(const host::ui::DragListInfo& info) {
   OListBox* plays = playListBox();
   if (!plays || info.list != plays->window) return 0;
@@ -404,6 +447,13 @@ host::ui::LResult PreGameControl::dragMessage(const host::ui::DragListInfo& info
 
 ui::LResult PreGameControl::HandleMessage(ui::Hwnd window, std::uint32_t message, ui::WParam w,
                                           ui::LParam l) {
+  // Ctrl+Up and Ctrl+Down move the play list's selected entry while the
+  // list has the focus (the list leaves these keys to its parent).
+  if (message == ui::kMsgKeyDown && (l & ui::kKeyCtrlFlag) && !(l & ui::kKeyAltFlag) &&
+      focusedId == PrePlayList && (w == ui::kVkUp || w == ui::kVkDown)) {
+    moveSelectedEntry(w == ui::kVkUp ? -1 : 1);
+    return 0;
+  }
   const ui::LResult result = BaseControl::HandleMessage(window, message, w, l);
   if (message == ui::WM_MEASUREITEM && l) {
     auto* measure = reinterpret_cast<ui::MeasureItem*>(l);

@@ -64,6 +64,15 @@ class PreGameControl : public BaseControl, public MatchRecord {
   void Redraw() override;
   host::ui::LResult HandleMessage(host::ui::Hwnd window, std::uint32_t message, host::ui::WParam w,
                                   host::ui::LParam l) override;
+  // Left to right: the play list, Add, Clear, Remove, the map list, Menu,
+  // Start.
+  std::vector<FocusItem> focusItems() const override;
+  // Start (Menu once the match is over).
+  void acceptDefault() override;
+  void goBack() override;
+  // Moves the selected play-list entry one place up (-1) or down (+1), as
+  // a drag would; false (with the refusal sound) when it cannot move.
+  bool moveSelectedEntry(int direction);
 
   // A new match: no rounds, results or wins, and no maps played yet
   // (settings.foundMaps emptied). The main menu's New game calls it.
@@ -109,6 +118,9 @@ class PreGameControl : public BaseControl, public MatchRecord {
   // background there, on `target`.
   void drawHint(Surface* target);
   host::ui::LResult dragMessage(const host::ui::DragListInfo& info);
+  // Return on the map list adds its selection, on the play list removes the
+  // selected entry (what a double click does).
+  bool pressItem(int id) override;
   void drawScoreTable(Surface* back);
 
   std::unique_ptr<host::text::Font> nameFont;  // the map list

@@ -55,6 +55,9 @@ constexpr uint32_t kMsgRegisteredFirst = 0xC000;  // registerMessage() values st
 // Set in l of key messages when Alt was held as the key moved (the state at
 // the event, not at dispatch).
 constexpr LParam kKeyAltFlag = LParam{1} << 29;
+// Set in l of key messages when Ctrl / Shift was held as the key moved.
+constexpr LParam kKeyCtrlFlag = LParam{1} << 28;
+constexpr LParam kKeyShiftFlag = LParam{1} << 27;
 constexpr uint8_t keyCodeOf(LParam l) {
   return static_cast<uint8_t>(l & 0xFF);
 }
@@ -207,12 +210,12 @@ Point cursorPos();
 // Child controls. The table of kinds is meant to grow (edit, combo box,
 // scroll bar, list box come later).
 enum class ControlKind {
-  Button,    // owner-drawn push button
-  CheckBox,  // owner-drawn button used as a check box (the owner keeps the value)
-  Edit,      // one-line text field painted by this layer (see createEdit)
-  Combo,     // drop-down list painted by this layer (see createCombo)
-  ScrollBar, // horizontal scroll bar painted by this layer (see createScrollBar)
-  ListBox,   // owner-drawn list of strings (see host/listbox.h)
+  Button,     // owner-drawn push button
+  CheckBox,   // owner-drawn button used as a check box (the owner keeps the value)
+  Edit,       // one-line text field painted by this layer (see createEdit)
+  Combo,      // drop-down list painted by this layer (see createCombo)
+  ScrollBar,  // horizontal scroll bar painted by this layer (see createScrollBar)
+  ListBox,    // owner-drawn list of strings (see host/listbox.h)
 };
 
 // Creates a visible child control of `parent` at (0,0) with size 0 x 0 (so it
@@ -347,6 +350,18 @@ struct ScrollParts {
   video::Rect leftArrow, rightArrow, thumb;
 };
 ScrollParts scrollParts(Hwnd control);
+
+// ---------------------------------------------------------------------------
+// Marks: rectangular frames painted into the overlay above every control and
+// below an open list (a keyboard focus ring, a hover highlight). Each slot
+// holds one frame; an empty rectangle or a thickness below 1 removes it.
+// The overlay is painted again only when a mark really changed, so a caller
+// may set the same mark on every frame.
+constexpr uint32_t kMarkSlots = 4;
+void setMark(uint32_t slot, const video::Rect& rect, text::Rgb colour, int32_t thickness);
+void clearMarks();
+// The frame in a slot (empty rectangle when none or the slot is out of range).
+video::Rect markRect(uint32_t slot);
 
 // ---------------------------------------------------------------------------
 // Test injection: events that run through the same translation as SDL's

@@ -357,6 +357,9 @@ class ListBox : public Widget {
       cancelDrag({dragX, dragY});
       return true;
     }
+    // Ctrl with Up or Down belongs to the parent (it moves an entry of a
+    // list the parent reorders).
+    if (detail::ctrlHeld() && (code == kKeyUp || code == kKeyDown)) return false;
     const int32_t page = std::max(1, fullRows() - 1);
     const int32_t from = valid(caret) ? caret : -1;
     int32_t to = 0;

@@ -177,7 +177,9 @@ void onKey(uint8_t code, bool down, bool repeat) {
   if (detail::widgetKey(code, down)) return;  // used by the focused edit or combo
   const bool system = alt || code == kCodeF10 || code == kCodeLeftAlt || code == kCodeRightAlt;
   const uint32_t msg = down ? (system ? kMsgSysKeyDown : kMsgKeyDown) : (system ? kMsgSysKeyUp : kMsgKeyUp);
-  postMessage(s.main, msg, vkFromCode(code), static_cast<LParam>(code) | (alt ? kKeyAltFlag : 0));
+  const LParam modifiers = (alt ? kKeyAltFlag : 0) | (detail::ctrlHeld() ? kKeyCtrlFlag : 0) |
+                           (detail::shiftHeld() ? kKeyShiftFlag : 0);
+  postMessage(s.main, msg, vkFromCode(code), static_cast<LParam>(code) | modifiers);
 }
 
 void onMouseMove(int32_t x, int32_t y) {

@@ -29,6 +29,17 @@ struct Registry {
   video::Mode lastMode;
   std::vector<video::Rect> lastRects;
   bool textInput = false;
+  struct Mark {
+    video::Rect rect;
+    text::Rgb colour{0, 0, 0};
+    int32_t thickness = 0;
+    bool operator==(const Mark& o) const {
+      return rect == o.rect && colour.r == o.colour.r && colour.g == o.colour.g && colour.b == o.colour.b &&
+             thickness == o.thickness;
+    }
+  };
+  Mark marks[kMarkSlots];
+  bool marksChanged = false;
 };
 
 Registry& R() {
@@ -59,6 +70,26 @@ void copyOpaque(const video::Surface& from, video::Surface& overlay, int32_t x, 
       dst[ox] = 0xFF000000u | (src[col] & 0xFFFFFFu);
     }
   }
+}
+
+bool markShown(const Registry::Mark& m) {
+  return m.thickness > 0 && m.rect.width() > 0 && m.rect.height() > 0;
+}
+
+// Paints a frame of `thickness` pixels just inside `r`, opaque, clipped to
+// the overlay.
+void paintFrame(video::Surface& overlay, const video::Rect& r, text::Rgb c, int32_t thickness) {
+  const int32_t t = std::min({thickness, r.width() / 2 + 1, r.height() / 2 + 1});
+  const video::Rect sides[4] = {{r.left, r.top, r.right, r.top + t},
+                                {r.left, r.bottom - t, r.right, r.bottom},
+                                {r.left, r.top, r.left + t, r.bottom},
+                                {r.right - t, r.top, r.right, r.bottom}};
+  const uint32_t pixel = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
+  for (const video::Rect& s : sides)
+    for (int32_t y = std::max(0, s.top); y < std::min(overlay.height(), s.bottom); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(overlay.row(y));
+      for (int32_t x = std::max(0, s.left); x < std::min(overlay.width(), s.right); ++x) row[x] = pixel;
+    }
 }
 
 void clearOverlay(video::Surface& overlay) {
@@ -259,6 +290,8 @@ void widgetsReset() {
   for (bool* b : {r.shift, r.ctrl, r.alt}) b[0] = b[1] = false;
   if (r.textInput && host::detail::mainSdlWindow()) SDL_StopTextInput();
   r.textInput = false;
+  for (auto& m : r.marks) m = {};
+  r.marksChanged = false;
 }
 
 void widgetsIdle() {
@@ -284,9 +317,9 @@ void widgetsIdle() {
 
   video::Display* display = video::Display::current();
   if (!display || display->mode().width <= 0) return;
-  if (r.widgets.empty() && !r.overlayInUse && !r.layoutChanged) return;
+  if (r.widgets.empty() && !r.overlayInUse && !r.layoutChanged && !r.marksChanged) return;
 
-  bool repaint = r.layoutChanged;
+  bool repaint = r.layoutChanged || r.marksChanged;
   std::vector<video::Rect> rects;
   for (auto& [h, w] : r.widgets) {
     rects.push_back(w->paintRect());
@@ -303,6 +336,7 @@ void widgetsIdle() {
   if (!repaint) return;
 
   r.layoutChanged = false;
+  r.marksChanged = false;
   r.lastOverlay = overlay;
   r.lastRects = rects;
   clearOverlay(*overlay);
@@ -329,6 +363,11 @@ void widgetsIdle() {
       copyOpaque(canvas, *overlay, rect.left, rect.top);
       r.overlayInUse = true;
     }
+  for (const Registry::Mark& m : r.marks)
+    if (markShown(m)) {
+      paintFrame(*overlay, m.rect, m.colour, m.thickness);
+      r.overlayInUse = true;
+    }
   for (Hwnd h : handles)
     if (Widget* w = widgetOf(h); w && w->hasPopup()) {
       const video::Rect rect = w->popupRect();
@@ -353,6 +392,24 @@ void paintControls() {
   detail::widgetsIdle();
 }
 }  // namespace test
+
+void setMark(uint32_t slot, const video::Rect& rect, text::Rgb colour, int32_t thickness) {
+  if (slot >= kMarkSlots) return;
+  detail::Registry& r = detail::R();
+  detail::Registry::Mark m{rect, colour, thickness};
+  if (!detail::markShown(m)) m = {};
+  if (m == r.marks[slot]) return;
+  r.marks[slot] = m;
+  r.marksChanged = true;
+}
+
+void clearMarks() {
+  for (uint32_t slot = 0; slot < kMarkSlots; ++slot) setMark(slot, {}, {0, 0, 0}, 0);
+}
+
+video::Rect markRect(uint32_t slot) {
+  return slot < kMarkSlots ? detail::R().marks[slot].rect : video::Rect{};
+}
 
 // Helpers every kind shares.
 void setFont(Hwnd control, text::Font* font, bool redraw) {
