@@ -65,6 +65,14 @@ Rect grown(Rect r, std::int32_t by) {
   return {r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
 
+// Controls that take the keys while focused: text fields, drop-down lists
+// and list boxes. Everything else leaves the keys with the screen.
+bool takesTyping(host::ui::Hwnd control) {
+  const host::ui::ControlKind kind = host::ui::controlKind(control);
+  return kind == host::ui::ControlKind::Edit || kind == host::ui::ControlKind::Combo ||
+         kind == host::ui::ControlKind::ListBox;
+}
+
 bool inside(const Rect& r, std::int32_t x, std::int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -189,7 +197,7 @@ void BaseControl::setFocusTo(int id) {
   focusedId = id;
   OComCtrl* c = child(id);
   host::ui::Hwnd keyboard = host::ui::mainWindow();
-  if (c && c->window && !c->ownerDrawn && !dynamic_cast<OScrollBar*>(c)) keyboard = c->window;
+  if (c && c->window && takesTyping(c->window)) keyboard = c->window;
   if (host::ui::focus() != keyboard) host::ui::setFocus(keyboard);
   lastKeyboardFocus_ = host::ui::focus();
   updateMarks();
@@ -197,13 +205,16 @@ void BaseControl::setFocusTo(int id) {
 
 void BaseControl::updateMarks() {
   const std::vector<FocusItem> items = focusItems();
-  // A click into a text field or list moves the keyboard there: the focus
-  // follows it.
+  // A click into a text field or drop-down list moves the keyboard there:
+  // the focus follows it. A click into a list box does not: Return then
+  // keeps doing the screen's own thing, as it always did for the mouse.
   const host::ui::Hwnd keyboard = host::ui::focus();
   if (keyboard != lastKeyboardFocus_) {
     lastKeyboardFocus_ = keyboard;
+    const bool field = keyboard && (host::ui::controlKind(keyboard) == host::ui::ControlKind::Edit ||
+                                    host::ui::controlKind(keyboard) == host::ui::ControlKind::Combo);
     for (const FocusItem& item : items)
-      if (OComCtrl* c = child(item.id); c && c->window == keyboard) focusedId = item.id;
+      if (OComCtrl* c = child(item.id); field && c && c->window == keyboard) focusedId = item.id;
   }
   const int focused = focusIndexOf(items, focusedId);
   const int hovered = focusIndexOf(items, hoverId);
@@ -221,17 +232,17 @@ void BaseControl::updateMarks() {
 bool BaseControl::pressItem(int id) {
   OComCtrl* c = child(id);
   if (!c) return false;
-  if (auto* button = dynamic_cast<OButton*>(c)) {
-    if (button->pressSound) playEffect(SfxButtonDown, 0);
-  } else if (dynamic_cast<OEdit*>(c)) {
+  if (dynamic_cast<OEdit*>(c)) {
     // Return ends the typing: on to the next item.
     const std::vector<FocusItem> items = focusItems();
     const int next = moveFocus(items, focusIndexOf(items, id), MenuAction::Next);
     if (next >= 0) setFocusTo(items[std::size_t(next)].id);
     return true;
-  } else if (!dynamic_cast<OCheckBox*>(c)) {
-    return false;
   }
+  // Owner-drawn controls are buttons and check boxes: they get a click.
+  if (!c->ownerDrawn) return false;
+  auto* button = dynamic_cast<OButton*>(c);
+  if ((button && button->pressSound) || dynamic_cast<OTextButton*>(c)) playEffect(SfxButtonDown, 0);
   host::ui::postMessage(host::ui::mainWindow(), host::ui::WM_COMMAND,
                         host::ui::makeWParam(std::uint32_t(id), host::ui::kNotifyClicked), 0);
   return true;

@@ -1,7 +1,7 @@
 # Checks of the generated effects, music, jingles and menu loop (data from BV_GAME_DIR).
 bv_test(audio_effects_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_effects_test.cpp)
 bv_test(audio_music_test LABEL oracle SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_music_test.cpp)
-bv_test(docs_help_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/docs_help_test.cpp)
+bv_test(docs_help_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/docs_help_test.cpp LIBS game_platform)
 bv_test(audio_determinism_test LABEL integration SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_determinism_test.cpp)
 target_compile_definitions(audio_determinism_test PRIVATE BV_ASSETGEN="$<TARGET_FILE:assetgen>")
 add_dependencies(audio_determinism_test assetgen)

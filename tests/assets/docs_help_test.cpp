@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+#include "platform/input.h"
+
+using namespace bv;
+
 namespace {
 
 std::string readPage() {
@@ -59,29 +64,42 @@ TEST(DocsHelpPage, NamesEveryWeapon) {
   }
 }
 
-TEST(DocsHelpPage, ListsTheDefaultKeysOfAllThreeKeySetsAndTheJoystickButtons) {
+// The page names actions, controllers and keys exactly as the key
+// configuration screen writes them, and its key table holds the defaults.
+TEST(DocsHelpPage, KeyTableUsesTheKeyScreensNamesAndTheDefaultKeys) {
   const std::string page = readPage();
-  // Forward, Right, Back, Left, Fire, Turret, Weapon of key sets 1, 2 and 3.
-  const std::vector<std::vector<const char*>> sets = {
-      {"NumPad 8", "NumPad 6", "NumPad 2", "NumPad 4", "Enter", "Right Shift", "Right Ctrl"},
-      {"E", "F", "C", "S", "Tab", "Left Shift", "Left Ctrl"},
-      {"U", "K", "M", "H", "Y", "G", "B"},
-  };
-  const char* actions[] = {"Forward", "Right", "Back", "Left", "Fire", "Turret", "Weapon"};
-  for (size_t a = 0; a < 7; ++a) {
+  for (int set = 0; set < kKeySetCount; ++set)
+    EXPECT_NE(page.find(std::string("<th>") + kControllerNames[set] + "</th>"), std::string::npos)
+        << kControllerNames[set];
+  for (int a = 0; a < kPlayerActionCount; ++a) {
     // One table row per action holds its three keys in key-set order.
-    const size_t row = page.find(std::string("<tr><td>") + actions[a] + "</td>");
-    ASSERT_NE(row, std::string::npos) << actions[a];
+    const size_t row = page.find(std::string("<tr><td>") + kActionNames[a] + "</td>");
+    ASSERT_NE(row, std::string::npos) << kActionNames[a];
     const size_t rowEnd = page.find("</tr>", row);
     size_t at = row;
-    for (size_t k = 0; k < 3; ++k) {
-      const size_t found = page.find(std::string("<kbd>") + sets[k][a] + "</kbd>", at);
-      EXPECT_LT(found, rowEnd) << actions[a] << " of key set " << k + 1 << " should be " << sets[k][a];
+    for (int set = 0; set < kKeySetCount; ++set) {
+      const char* key = keyName(kDefaultKeySets[set][a]);
+      ASSERT_NE(key, nullptr);
+      const size_t found = page.find(std::string("<kbd>") + key + "</kbd>", at);
+      EXPECT_LT(found, rowEnd) << kActionNames[a] << " of key set " << set + 1 << " should be " << key;
       at = found == std::string::npos ? at : found;
     }
   }
   for (const char* button : {"button 1", "button 2", "button 3"})
     EXPECT_NE(page.find(button), std::string::npos);
+}
+
+// The keys that work the menus without a mouse are listed.
+TEST(DocsHelpPage, ListsTheMenuKeys) {
+  const std::string page = readPage();
+  const size_t section = page.find("id=\"menus\"");
+  ASSERT_NE(section, std::string::npos);
+  const size_t end = page.find("</table>", section);
+  const std::string table = page.substr(section, end - section);
+  for (const char* key : {"<kbd>Tab</kbd>", "<kbd>Shift</kbd> + <kbd>Tab</kbd>", "<kbd>Up Arrow</kbd>",
+                          "<kbd>Enter</kbd>", "<kbd>Esc</kbd>", "<kbd>Ctrl</kbd> + <kbd>Up Arrow</kbd>"})
+    EXPECT_NE(table.find(key), std::string::npos) << key;
+  for (const char* pad : {"d-pad", ">A<", ">B<"}) EXPECT_NE(table.find(pad), std::string::npos) << pad;
 }
 
 }  // namespace

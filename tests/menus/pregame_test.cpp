@@ -340,6 +340,64 @@ TEST_F(MatchScreens, DraggingReordersOnlyTheUnplayedEntries) {
   EXPECT_EQ(settings.selectedMaps, (Names{"solo", "duel", "solo", "wide"}));
 }
 
+// The play list built, reordered and trimmed with the keyboard alone.
+TEST_F(MatchScreens, ThePlayListIsEditedByKeysAlone) {
+  settings.selectedMaps = {"solo", "duel", "wide"};
+  settings.foundMaps = {"solo"};
+  preGame.SetRoundResult(0);
+  enter(preGame);
+  frame(600);
+  constexpr std::uint8_t kTab = 15, kUp = 200, kDown = 208, kCtrl = 29, kShift = 42;
+  auto tap = [&](std::uint8_t code) {
+    ui::test::key(code, true);
+    drain();
+    ui::test::key(code, false);
+    drain();
+    frame(600);
+  };
+  auto withKey = [&](std::uint8_t held, std::uint8_t code) {
+    ui::test::key(held, true);
+    tap(code);
+    ui::test::key(held, false);
+    drain();
+  };
+  // Tab order: play list, Add, Clear, Remove, map list.
+  for (int i = 0; i < 5; ++i) tap(kTab);
+  ASSERT_EQ(preGame.focusedId, PreMapList);
+  OComCtrl* maps = preGame.child(PreMapList);
+  EXPECT_EQ(ui::focus(), maps->window) << "the arrows reach the focused list";
+  tap(kDown);  // "# RANDOM #"
+  tap(kDown);  // "duel"
+  tap(kDown);  // "solo"
+  EXPECT_EQ(ui::listSelectedItems(maps->window), std::vector<std::int32_t>{2});
+  tap(kKeyEnter);  // adds it after the selected entry (the next one to play)
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "duel", "solo", "wide"}));
+
+  // Back to the play list: its new entry is selected; move it down twice.
+  for (int i = 0; i < 4; ++i) withKey(kShift, kTab);
+  ASSERT_EQ(preGame.focusedId, PrePlayList);
+  withKey(kCtrl, kDown);
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "duel", "wide", "solo"}));
+  EXPECT_EQ(preGame.focusedId, PrePlayList) << "moving an entry keeps the focus";
+  withKey(kCtrl, kDown);  // already last
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "duel", "wide", "solo"}));
+  // Up the list: never above the played entry.
+  withKey(kCtrl, kUp);
+  withKey(kCtrl, kUp);
+  withKey(kCtrl, kUp);
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "solo", "duel", "wide"}));
+  EXPECT_EQ(preGame.playList.entries, listTexts(PrePlayList));
+  // Return on the play list removes the selected entry.
+  tap(kKeyEnter);
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo", "duel", "wide"}));
+  // Tab on to Start (play list, Add, Clear, Remove, map list, Menu, Start) and Return.
+  for (int i = 0; i < 6; ++i) tap(kTab);
+  ASSERT_EQ(preGame.focusedId, PreStart);
+  tap(kKeyEnter);
+  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(settings.selectedMaps, (Names{"solo", "duel", "wide"}));
+}
+
 TEST_F(MatchScreens, RemoveAndClearKeepThePlayedEntries) {
   settings.selectedMaps = {"wide", "solo", "duel", "wide"};
   settings.foundMaps = {"wide"};

@@ -20,9 +20,9 @@ struct KeyAction {
 // Default keys of the three keyboard controllers, by player action.
 constexpr std::array<KeyAction, 7> kKeys = {{
     {"Forward", "drive forwards", {"NumPad 8", "E", "U"}, "stick or d-pad up"},
-    {"Right", "turn right (with Turret held: turn the turret right)", {"NumPad 6", "F", "K"}, "stick or d-pad right"},
-    {"Back", "drive backwards", {"NumPad 2", "C", "M"}, "stick or d-pad down"},
-    {"Left", "turn left (with Turret held: turn the turret left)", {"NumPad 4", "S", "H"}, "stick or d-pad left"},
+    {"Turn right", "turn right (with Turret held: turn the turret right)", {"NumPad 6", "F", "K"}, "stick or d-pad right"},
+    {"Reverse", "drive backwards", {"NumPad 2", "C", "M"}, "stick or d-pad down"},
+    {"Turn left", "turn left (with Turret held: turn the turret left)", {"NumPad 4", "S", "H"}, "stick or d-pad left"},
     {"Fire", "fire the selected weapon", {"Enter", "Tab", "Y"}, "button 1; pad: A or right shoulder"},
     {"Turret", "hold to aim the turret with Left and Right", {"Right Shift", "Left Shift", "G"}, "button 3; pad: X or left shoulder"},
     {"Weapon", "select the next weapon that has ammunition", {"Right Ctrl", "Left Ctrl", "B"}, "button 2; pad: B or Y"},
@@ -149,15 +149,15 @@ resumes the round after a one-second countdown.</p>
 the default keys; the key configuration screen, reached from the options, lets you change any of them.</p>
 )";
   h += keyTable();
-  h += R"(<p>Without <b>Turret</b> held, Left and Right turn the whole tank and the turret turns with it. With
-<b>Turret</b> held, Left and Right turn only the turret, so you can drive one way and shoot another. Your
+  h += R"(<p>Without <b>Turret</b> held, <b>Turn left</b> and <b>Turn right</b> turn the whole tank and the turret
+turns with it. With <b>Turret</b> held, they turn only the turret, so you can drive one way and shoot another. Your
 weapons, the selected weapon's name and its ammunition are shown in your panel next to your health; the
 ammunition turns red while the weapon reloads.</p>
 <h3>Other keys</h3>
 <table>
 <tr><th>Key</th><th>Where</th><th>What it does</th></tr>
 <tr><td><kbd>Esc</kbd> / <kbd>F12</kbd></td><td>in a round</td><td>pause and go to the main menu</td></tr>
-<tr><td><kbd>Enter</kbd></td><td>main menu</td><td>new game, or continue the game or match under way</td></tr>
+<tr><td><kbd>Enter</kbd></td><td>main menu</td><td>before any control is highlighted: new game, or continue the game or match under way</td></tr>
 <tr><td><kbd>F5</kbd></td><td>anywhere</td><td>look for music again in the music folder and play</td></tr>
 <tr><td><kbd>Print Screen</kbd></td><td>anywhere</td><td>save a screenshot as <code>snapshot1.bmp</code>, <code>snapshot2.bmp</code>, &hellip; in <code>~/.local/share/brevorn</code> (in the game folder when it runs from there)</td></tr>
 <tr><td><kbd>Alt</kbd> + <kbd>Enter</kbd></td><td>anywhere</td><td>switch between full screen and a window</td></tr>
@@ -173,6 +173,23 @@ a pad that comes back takes the joystick slot it had. On a pad the left stick or
 <b>B</b> or <b>Y</b> selects the next weapon. A joystick that the game does not know as a pad uses its
 first two axes and buttons 1 (fire), 2 (weapon) and 3 (turret). Pads that are not recognised can be
 described in <code>~/.config/brevorn/gamecontrollerdb.txt</code> (one SDL mapping a line).</p>
+
+<h3 id="menus">Menus without a mouse</h3>
+<p>Every screen around a round works with the keyboard or a gamepad alone. A yellow frame shows the control
+that has the focus (a pad steps through a list and then on to the next control); the pointer's control gets a thin white frame.</p>
+<table>
+<tr><th>Key</th><th>Gamepad</th><th>What it does</th></tr>
+<tr><td><kbd>Tab</kbd> / <kbd>Shift</kbd> + <kbd>Tab</kbd></td><td></td><td>focus the next / previous control</td></tr>
+<tr><td><kbd>Up Arrow</kbd> <kbd>Down Arrow</kbd> <kbd>Left Arrow</kbd> <kbd>Right Arrow</kbd></td><td>d-pad or stick</td><td>move the focus to the nearest control that way; in a list or a drop-down list, choose an entry; on a volume or speed bar, change its value</td></tr>
+<tr><td><kbd>Enter</kbd></td><td>A or Start</td><td>press the focused button, switch the focused check box, add the selected maps (map list), remove the selected entry (play list); in a text field, go on to the next control</td></tr>
+<tr><td><kbd>Esc</kbd></td><td>B</td><td>back to the screen before</td></tr>
+<tr><td><kbd>Ctrl</kbd> + <kbd>Up Arrow</kbd> / <kbd>Down Arrow</kbd></td><td></td><td>play list: move the selected entry up / down</td></tr>
+<tr><td><kbd>Shift</kbd> + arrows</td><td></td><td>map list: select several maps</td></tr>
+<tr><td><kbd>Alt</kbd> + <kbd>Down Arrow</kbd></td><td></td><td>open the focused drop-down list</td></tr>
+</table>
+<p>On the key configuration screen, press <kbd>Enter</kbd> on a key slot (or click it), let go, then press the
+new key; <kbd>Esc</kbd> keeps the old one. A key bound twice is shown in red. <b>Defaults</b> under a column's heading gives
+that keyboard its default keys again.</p>
 
 <h2 id="weapons">Weapons</h2>
 <p>Every tank carries eight weapons. Only the Turbo Cannon starts loaded; the others need ammunition from
@@ -224,7 +241,7 @@ what is next to it. Tanks cannot cross water.</dd>
 <ul>
 <li><b>Players</b>: who takes part, each player's name and controller (Keyboard 1&ndash;3, Joystick 1&ndash;2).
 Up to four players share the screen, each with their own view; views of players close to each other merge.</li>
-<li><b>Keys</b>: opens the key configuration screen: click a slot, then press the new key.</li>
+<li><b>Keys</b>: opens the key configuration screen: click a slot (or press <kbd>Enter</kbd> on it), then press the new key.</li>
 <li><b>Sound</b>: the volume of effects and of music, music in menus and in games, and the music folder.
 Every MP3 file and every MOD or XM module in the music folder and its subfolders is played in random order
 (the default folder is <code>snd/</code>, which holds three tracks of our own in <code>snd/music/</code>); put
