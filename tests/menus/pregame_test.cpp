@@ -4,6 +4,7 @@
 // injection.
 #include "screens/pregame.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <host/listbox.h>
 #include <host/sound.h>
@@ -396,6 +397,80 @@ TEST_F(MatchScreens, ThePlayListIsEditedByKeysAlone) {
   tap(kKeyEnter);
   EXPECT_EQ(settings.currentControl, &preview);
   EXPECT_EQ(settings.selectedMaps, (Names{"solo", "duel", "wide"}));
+}
+
+// A gamepad alone, on SDL's virtual joystick (the window, display and sound
+// stay on the null back ends): from the menu through a round and back.
+class PadMenus : public MatchScreens {
+ protected:
+  // Virtual pad: two stick axes and buttons A, B, X, Y as buttons 0..3.
+  void SetUp() override {
+    MatchScreens::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    releaseInput();
+    ASSERT_TRUE(initInput(host::Backend::Sdl));
+    pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    if (pad) SDL_JoystickClose(pad);
+    releaseInput();
+    if (device >= 0) SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    MatchScreens::TearDown();
+  }
+  // A button held for a frame and let go for a frame.
+  void button(int b) {
+    SDL_JoystickSetVirtualButton(pad, b, 1);
+    frame(100);
+    SDL_JoystickSetVirtualButton(pad, b, 0);
+    frame(100);
+  }
+  // The stick pushed down (+1) or up (-1) for a frame and let go.
+  void stick(int direction) {
+    SDL_JoystickSetVirtualAxis(pad, 1, direction > 0 ? 32767 : -32768);
+    frame(100);
+    SDL_JoystickSetVirtualAxis(pad, 1, 0);
+    frame(100);
+  }
+  static constexpr int kA = 0, kB = 1, kX = 2, kY = 3;
+  int device = -1;
+  SDL_Joystick* pad = nullptr;
+};
+
+TEST_F(PadMenus, APadAloneBuildsThePlayListPlaysARoundAndGoesBack) {
+  enter(menu);
+  frame(600);
+  button(kA);  // no focus yet: New game
+  ASSERT_EQ(settings.currentControl, &preGame);
+  frame(600);
+  // Y steps on through play list, Add, Clear, Remove to the map list.
+  for (int i = 0; i < 5; ++i) button(kY);
+  ASSERT_EQ(preGame.focusedId, PreMapList);
+  for (int i = 0; i < 3; ++i) stick(+1);  // "# RANDOM #", "duel", "solo"
+  stick(-1);                              // back to "duel"
+  stick(+1);
+  EXPECT_EQ(ui::listSelectedItems(preGame.child(PreMapList)->window), std::vector<std::int32_t>{2});
+  button(kA);  // adds "solo"
+  EXPECT_EQ(listTexts(PrePlayList), (Names{"solo"}));
+  button(kX);  // back to Remove
+  EXPECT_EQ(preGame.focusedId, PreRemove);
+  for (int i = 0; i < 3; ++i) button(kY);  // map list, Menu, Start
+  ASSERT_EQ(preGame.focusedId, PreStart);
+  button(kA);
+  ASSERT_EQ(settings.currentControl, &preview);
+  frame(600);
+  button(kA);  // the preview's Start without a focus
+  ASSERT_TRUE(frameUntil(game, 1500));
+  ASSERT_TRUE(frameUntil(preGame, 9000, 100));
+  EXPECT_EQ(preGame.roundsPlayed, 1);
+  frame(600);
+  button(kB);  // back to the menu, which now offers Play
+  ASSERT_EQ(settings.currentControl, &menu);
+  EXPECT_NE(menu.child(MenuPlay), nullptr);
 }
 
 TEST_F(MatchScreens, RemoveAndClearKeepThePlayedEntries) {
