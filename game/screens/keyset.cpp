@@ -254,7 +254,6 @@ ui::LResult KeySetControl::HandleMessage(ui::Hwnd window, std::uint32_t message,
   for (int slot = 0; slot < kKeySlotCount; ++slot) {
     const Rect& r = slotRects[slot];
     if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
-    setFocusTo(kKeySlotFocusBase + slot);
     beginCapture(slot);
     break;
   }
