@@ -120,7 +120,7 @@ void BaseControl::Enter() {
   hoverId = -1;
   lastKeyboardFocus_ = host::ui::focus();
   host::ui::clearMarks();
-  for (int i = 0; i < 2; ++i) padReaders_[i].holdUntilReleased(joysticks[i]);
+  for (int i = 0; i < 2; ++i) padReaders_[i].holdUntilReleased(pads[i]);
 }
 
 void BaseControl::Leave() {
@@ -317,7 +317,7 @@ bool BaseControl::menuAction(MenuAction action, bool fromPad) {
 
 void BaseControl::readPads() {
   for (int i = 0; i < 2; ++i)
-    for (MenuAction a : padReaders_[i].read(joysticks[i], currentTick)) {
+    for (MenuAction a : padReaders_[i].read(pads[i], currentTick)) {
       if (settings.currentControl != this) return;  // the action left the screen
       menuAction(a, true);
     }

@@ -58,20 +58,29 @@ int moveFocus(const std::vector<FocusItem>& items, int current, MenuAction actio
   const Rect& from = items[std::size_t(current)].rect;
   const bool vertical = action == MenuAction::Up || action == MenuAction::Down;
   const int sign = (action == MenuAction::Down || action == MenuAction::Right) ? 1 : -1;
+  // The edge of the current item the arrow points past (doubled, like the centres).
+  const std::int64_t edge = vertical ? 2 * std::int64_t(sign > 0 ? from.bottom : from.top)
+                                     : 2 * std::int64_t(sign > 0 ? from.right : from.left);
   int best = current;
-  std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
-  for (int i = 0; i < n; ++i) {
-    if (i == current) continue;
-    const Rect& to = items[std::size_t(i)].rect;
-    const std::int64_t dx = cx(to) - cx(from), dy = cy(to) - cy(from);
-    const std::int64_t along = (vertical ? dy : dx) * sign;
-    const std::int64_t across = vertical ? dx : dy;
-    if (along <= 0) continue;
-    const std::int64_t score = along + 2 * (across < 0 ? -across : across);
-    if (score < bestScore) {
-      bestScore = score;
-      best = i;
+  // First only items whose centre lies past that edge (so a tall list hands
+  // the focus to what is below it, not beside it), then any item ahead.
+  for (const bool pastEdge : {true, false}) {
+    std::int64_t bestScore = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < n; ++i) {
+      if (i == current) continue;
+      const Rect& to = items[std::size_t(i)].rect;
+      const std::int64_t dx = cx(to) - cx(from), dy = cy(to) - cy(from);
+      const std::int64_t along = (vertical ? dy : dx) * sign;
+      const std::int64_t across = vertical ? dx : dy;
+      if (along <= 0) continue;
+      if (pastEdge && ((vertical ? cy(to) : cx(to)) - edge) * sign <= 0) continue;
+      const std::int64_t score = along + 2 * (across < 0 ? -across : across);
+      if (score < bestScore) {
+        bestScore = score;
+        best = i;
+      }
     }
+    if (best != current) break;
   }
   return best;
 }
@@ -80,36 +89,39 @@ namespace {
 
 constexpr int kDirections = 4;
 
-bool padInput(const JoystickState& pad, int i) {
+bool padInput(const PadState& pad, int i) {
+  auto down = [&](PadKey key) { return (pad.down & (1u << key)) != 0; };
   switch (i) {
     case 0:
-      return pad.up != 0;
+      return down(PadUp);
     case 1:
-      return pad.down != 0;
+      return down(PadDown);
     case 2:
-      return pad.left != 0;
+      return down(PadLeft);
     case 3:
-      return pad.right != 0;
+      return down(PadRight);
+    case 4:
+      return down(PadAccept) || down(PadStart);
     default:
-      return pad.buttons[i - kDirections].down != 0;
+      return down(PadBack);
   }
 }
 
 }  // namespace
 
-void PadMenuReader::holdUntilReleased(const JoystickState& pad) {
-  for (int i = 0; i < 8; ++i) {
+void PadMenuReader::holdUntilReleased(const PadState& pad) {
+  for (int i = 0; i < kInputs; ++i) {
     held_[i] = padInput(pad, i);
     blocked_[i] = held_[i];
   }
 }
 
-std::vector<MenuAction> PadMenuReader::read(const JoystickState& pad, std::uint32_t nowMs) {
+std::vector<MenuAction> PadMenuReader::read(const PadState& pad, std::uint32_t nowMs) {
   static constexpr MenuAction kDirectionActions[kDirections] = {MenuAction::Up, MenuAction::Down,
                                                                 MenuAction::Left, MenuAction::Right};
   std::vector<MenuAction> out;
-  bool pressed[8] = {};
-  for (int i = 0; i < 8; ++i) {
+  bool pressed[kInputs] = {};
+  for (int i = 0; i < kInputs; ++i) {
     const bool now = padInput(pad, i);
     if (!now) blocked_[i] = false;
     pressed[i] = now && !held_[i] && !blocked_[i];
@@ -125,10 +137,7 @@ std::vector<MenuAction> PadMenuReader::read(const JoystickState& pad, std::uint3
       out.push_back(kDirectionActions[i]);
     }
   }
-  // Button 3 (X) steps back, button 4 (Y) forward through the Tab order.
-  if (pressed[kDirections + 2]) out.push_back(MenuAction::Previous);
-  if (pressed[kDirections + 3]) out.push_back(MenuAction::Next);
-  if (pressed[kDirections + 0]) out.push_back(MenuAction::Accept);
+  if (pressed[kDirections]) out.push_back(MenuAction::Accept);
   if (pressed[kDirections + 1]) out.push_back(MenuAction::Back);
   return out;
 }

@@ -35,35 +35,37 @@ struct FocusItem {
 
 // Where the focus goes from item index `current` (-1: the focus has not been
 // placed yet) on `action`. Next/Previous cycle through the list; an arrow
-// picks the nearest item whose centre lies in that direction (ahead along the
-// arrow's axis, the distance across it counting double), and stays when there
-// is none. Without a current item every movement lands on the first item.
+// picks the nearest item whose centre lies past the current item's edge in
+// that direction, or failing that merely ahead of its centre (distance along
+// the arrow's axis, the distance across it counting double), and stays when
+// there is none. Without a current item every movement lands on the first
+// item.
 // Returns an index into `items`, or -1 for an empty list.
 int moveFocus(const std::vector<FocusItem>& items, int current, MenuAction action);
 
 // The index of the item with `id`, or -1.
 int focusIndexOf(const std::vector<FocusItem>& items, int id);
 
-// Edges of one gamepad's menu buttons between two reads of the joystick
-// records: the d-pad (or stick) directions, button 1 (A) accepts, button 2
-// (B) goes back, buttons 3 and 4 (X, Y) step to the previous and next item.
-// A held direction repeats after kPadRepeatDelayMs, then every
-// kPadRepeatMs.
+// Edges of one pad's menu keys (the menu view of a joystick slot that
+// readJoysticks fills): the d-pad or stick directions, Accept (A, also
+// Start) and Back (B). A held direction repeats after kPadRepeatDelayMs,
+// then every kPadRepeatMs; Accept and Back act once per press.
 inline constexpr std::uint32_t kPadRepeatDelayMs = 400;
 inline constexpr std::uint32_t kPadRepeatMs = 150;
 
 class PadMenuReader {
  public:
-  // The actions of this read of `pad` at tick `nowMs`, in a fixed order
-  // (directions, then previous/next, accept, back).
-  std::vector<MenuAction> read(const JoystickState& pad, std::uint32_t nowMs);
-  // Forgets held directions and buttons: what is held now acts only once
-  // it has been released (a screen just entered).
-  void holdUntilReleased(const JoystickState& pad);
+  // The actions of this read of `pad` at tick `nowMs`, directions first,
+  // then accept, then back.
+  std::vector<MenuAction> read(const PadState& pad, std::uint32_t nowMs);
+  // What is held now acts only once it has been released (a screen just
+  // entered).
+  void holdUntilReleased(const PadState& pad);
 
  private:
-  bool held_[8] = {};     // up, down, left, right, b1..b4 as last read
-  bool blocked_[8] = {};  // held when the screen began: ignored until released
+  static constexpr int kInputs = 6;  // up, down, left, right, accept, back
+  bool held_[kInputs] = {};
+  bool blocked_[kInputs] = {};  // held when the screen began: ignored until released
   std::uint32_t heldSince_[4] = {};
   std::uint32_t lastRepeat_[4] = {};
 };

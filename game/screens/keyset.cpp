@@ -24,7 +24,8 @@ constexpr int kColumnLeft = 340, kColumnStep = 192, kRowTop = 158, kRowStep = 70
 constexpr int kSlotWidth = 141, kSlotHeight = 45;
 constexpr int kNameTextureY = 1142, kWaitTextureY = 1166;
 // What a gamepad does, under the key sets (pads are not configurable).
-constexpr const char* kPadLine = "Gamepad:  stick or d-pad drive    A / RB fire    X / LB turret    B / Y weapon";
+constexpr const char* kPadLine =
+    "Gamepad:  stick or d-pad drive    A / RB fire    X / LB turret    B / Y weapon";
 constexpr Rect kPadLineRect{50, 628, 974, 664};
 // The Defaults buttons sit under their columns' headings, above the first row.
 constexpr int kHeadingTop = 84, kHeadingBottom = 114;

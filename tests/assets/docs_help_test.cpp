@@ -85,8 +85,6 @@ TEST(DocsHelpPage, KeyTableUsesTheKeyScreensNamesAndTheDefaultKeys) {
       at = found == std::string::npos ? at : found;
     }
   }
-  for (const char* button : {"button 1", "button 2", "button 3"})
-    EXPECT_NE(page.find(button), std::string::npos);
 }
 
 // The keys that work the menus without a mouse are listed.
@@ -99,7 +97,8 @@ TEST(DocsHelpPage, ListsTheMenuKeys) {
   for (const char* key : {"<kbd>Tab</kbd>", "<kbd>Shift</kbd> + <kbd>Tab</kbd>", "<kbd>Up Arrow</kbd>",
                           "<kbd>Enter</kbd>", "<kbd>Esc</kbd>", "<kbd>Ctrl</kbd> + <kbd>Up Arrow</kbd>"})
     EXPECT_NE(table.find(key), std::string::npos) << key;
-  for (const char* pad : {"d-pad", ">A<", ">B<"}) EXPECT_NE(table.find(pad), std::string::npos) << pad;
+  for (const char* pad : {"d-pad", ">A or Start<", ">B<"})
+    EXPECT_NE(table.find(pad), std::string::npos) << pad;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "core/settings.h"
@@ -72,6 +73,21 @@ TEST(MoveFocus, ArrowsPickTheNearestItemThatWay) {
         << "from " << c.from << " action " << static_cast<int>(c.action);
 }
 
+TEST(MoveFocus, ATallItemHandsDownToWhatIsBelowItNotBesideIt) {
+  const std::vector<FocusItem> items = {
+      {0, {0, 0, 100, 400}},      // a tall list
+      {1, {150, 250, 200, 280}},  // a button beside its lower half
+      {2, {0, 450, 100, 480}},    // a button below it
+      {3, {150, 450, 200, 480}},  // and another, below the first button
+  };
+  EXPECT_EQ(moveFocus(items, 0, MenuAction::Down), 2);
+  EXPECT_EQ(moveFocus(items, 0, MenuAction::Right), 1);
+  // Nothing wholly past the button's right edge: the nearest ahead of its centre.
+  EXPECT_EQ(moveFocus(items, 2, MenuAction::Right), 3);
+  EXPECT_EQ(moveFocus(items, 1, MenuAction::Down), 3);
+  EXPECT_EQ(moveFocus(items, 1, MenuAction::Left), 0);
+}
+
 TEST(MoveFocus, TabCyclesAndTheFirstMoveLandsOnTheFirstItem) {
   EXPECT_EQ(moveFocus(kRing, 4, MenuAction::Next), 0);
   EXPECT_EQ(moveFocus(kRing, 0, MenuAction::Previous), 4);
@@ -86,49 +102,43 @@ TEST(MoveFocus, TabCyclesAndTheFirstMoveLandsOnTheFirstItem) {
   EXPECT_EQ(focusIndexOf(kRing, 99), -1);
 }
 
+PadState held(std::initializer_list<PadKey> keys) {
+  PadState pad;
+  pad.connected = 1;
+  for (PadKey k : keys) pad.down = std::uint16_t(pad.down | (1u << k));
+  return pad;
+}
+
 TEST(PadMenuReader, ButtonsActOnTheirPressAndDirectionsRepeatWhileHeld) {
   PadMenuReader reader;
-  JoystickState pad;
-  reader.holdUntilReleased(pad);
+  reader.holdUntilReleased(held({}));
   std::uint32_t now = 1000;
   using V = std::vector<MenuAction>;
-  EXPECT_EQ(reader.read(pad, now), V{});
-  pad.buttons[0].down = 1;  // A
-  EXPECT_EQ(reader.read(pad, now += 20), V{MenuAction::Accept});
-  EXPECT_EQ(reader.read(pad, now += 20), V{});  // still held: once only
-  pad.buttons[0].down = 0;
-  pad.buttons[1].down = 1;  // B
-  pad.buttons[3].down = 1;  // Y
-  EXPECT_EQ(reader.read(pad, now += 20), (V{MenuAction::Next, MenuAction::Back}));
-  pad.buttons[1].down = pad.buttons[3].down = 0;
-  pad.buttons[2].down = 1;  // X
-  EXPECT_EQ(reader.read(pad, now += 20), V{MenuAction::Previous});
-  pad.buttons[2].down = 0;
+  EXPECT_EQ(reader.read(held({}), now), V{});
+  EXPECT_EQ(reader.read(held({PadAccept}), now += 20), V{MenuAction::Accept});
+  EXPECT_EQ(reader.read(held({PadAccept}), now += 20), V{});  // still held: once only
+  EXPECT_EQ(reader.read(held({PadBack}), now += 20), V{MenuAction::Back});
+  EXPECT_EQ(reader.read(held({}), now += 20), V{});
+  EXPECT_EQ(reader.read(held({PadStart}), now += 20), V{MenuAction::Accept});
+  EXPECT_EQ(reader.read(held({PadStart, PadAccept}), now += 20), V{}) << "A while Start is held adds nothing";
 
-  pad.down = 1;
   const std::uint32_t pressed = now += 20;
-  EXPECT_EQ(reader.read(pad, pressed), V{MenuAction::Down});
-  EXPECT_EQ(reader.read(pad, pressed + kPadRepeatDelayMs - 1), V{});
-  EXPECT_EQ(reader.read(pad, pressed + kPadRepeatDelayMs), V{MenuAction::Down});
-  EXPECT_EQ(reader.read(pad, pressed + kPadRepeatDelayMs + kPadRepeatMs - 1), V{});
-  EXPECT_EQ(reader.read(pad, pressed + kPadRepeatDelayMs + kPadRepeatMs), V{MenuAction::Down});
-  pad.down = 0;
-  EXPECT_EQ(reader.read(pad, pressed + 2000), V{});
+  EXPECT_EQ(reader.read(held({PadDown}), pressed), V{MenuAction::Down});
+  EXPECT_EQ(reader.read(held({PadDown}), pressed + kPadRepeatDelayMs - 1), V{});
+  EXPECT_EQ(reader.read(held({PadDown}), pressed + kPadRepeatDelayMs), V{MenuAction::Down});
+  EXPECT_EQ(reader.read(held({PadDown}), pressed + kPadRepeatDelayMs + kPadRepeatMs - 1), V{});
+  EXPECT_EQ(reader.read(held({PadDown, PadRight}), pressed + kPadRepeatDelayMs + kPadRepeatMs),
+            (V{MenuAction::Down, MenuAction::Right}));
+  EXPECT_EQ(reader.read(held({}), pressed + 2000), V{});
 }
 
 TEST(PadMenuReader, WhatIsHeldWhenAScreenBeginsActsOnlyAfterARelease) {
   PadMenuReader reader;
-  JoystickState pad;
-  pad.buttons[0].down = 1;
-  pad.right = 1;
-  reader.holdUntilReleased(pad);
-  EXPECT_TRUE(reader.read(pad, 100).empty());
-  EXPECT_TRUE(reader.read(pad, 100 + 2 * kPadRepeatDelayMs).empty());  // no repeat either
-  pad.buttons[0].down = 0;
-  pad.right = 0;
-  EXPECT_TRUE(reader.read(pad, 1200).empty());
-  pad.buttons[0].down = 1;
-  EXPECT_EQ(reader.read(pad, 1220), std::vector<MenuAction>{MenuAction::Accept});
+  reader.holdUntilReleased(held({PadAccept, PadRight}));
+  EXPECT_TRUE(reader.read(held({PadAccept, PadRight}), 100).empty());
+  EXPECT_TRUE(reader.read(held({PadAccept, PadRight}), 100 + 2 * kPadRepeatDelayMs).empty());  // no repeat
+  EXPECT_TRUE(reader.read(held({}), 1200).empty());
+  EXPECT_EQ(reader.read(held({PadAccept}), 1220), std::vector<MenuAction>{MenuAction::Accept});
 }
 
 TEST(DuplicateKeys, MarksEverySlotSharingAKeyAcrossSetsButNotUnboundOnes) {

@@ -175,7 +175,7 @@ TEST_F(KeyboardMenus, AKeyBoundTwiceIsRedWithAMessageAndDefaultsRestoresTheSet) 
   EXPECT_EQ(redPixels(KeySetControl::slotRect(1)), plain1);
   EXPECT_GT(redPixels(note), plainNote + 40) << "the line that explains the red keys";
 
-  // Defaults of key set 3, reached by the focus: its column's last item.
+  // Defaults of key set 3, reached by the focus.
   keys.setFocusTo(KeySetDefaults1 + 2);
   frame(600);  // Return acts once the screen's keys are ready
   tap(kReturn);
@@ -201,17 +201,16 @@ TEST_F(KeyboardMenus, EveryColumnHasAHeadingAndADefaultsButton) {
       }
     return n;
   };
-  const int empty = shadowPixels({60, 100, 240, 146});
+  const int empty = shadowPixels({60, 84, 240, 114});
   for (int set = 0; set < kKeySetCount; ++set) {
     const Rect slot = KeySetControl::slotRect(set * kKeySlots);
-    EXPECT_GT(shadowPixels({slot.left - 20, 100, slot.right + 20, 146}), empty + 50)
+    EXPECT_GT(shadowPixels({slot.left - 20, 84, slot.right + 20, 114}), empty + 50)
         << "heading of key set " << set + 1;
     const OComCtrl* defaults = keys.child(KeySetDefaults1 + set);
     ASSERT_NE(defaults, nullptr);
-    EXPECT_TRUE(defaults->rectangle.left == slot.left &&
-                defaults->rectangle.top > KeySetControl::slotRect(6).bottom &&
-                defaults->rectangle.bottom < 668)
-        << "under its column, above the line";
+    EXPECT_TRUE(defaults->rectangle.left == slot.left && defaults->rectangle.top >= 114 &&
+                defaults->rectangle.bottom <= slot.top)
+        << "under its heading, above the column's first slot";
   }
 }
 

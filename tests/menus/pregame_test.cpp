@@ -399,66 +399,68 @@ TEST_F(MatchScreens, ThePlayListIsEditedByKeysAlone) {
   EXPECT_EQ(settings.selectedMaps, (Names{"solo", "duel", "wide"}));
 }
 
-// A gamepad alone, on SDL's virtual joystick (the window, display and sound
+// A gamepad alone, on SDL's virtual gamepad (the window, display and sound
 // stay on the null back ends): from the menu through a round and back.
 class PadMenus : public MatchScreens {
  protected:
-  // Virtual pad: two stick axes and buttons A, B, X, Y as buttons 0..3.
   void SetUp() override {
     MatchScreens::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    // Every axis and button of a pad, so SDL maps it as one.
+    device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                       SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
     releaseInput();
     ASSERT_TRUE(initInput(host::Backend::Sdl));
     pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
+    frame();
+    ASSERT_TRUE(pads[0].connected && pads[0].isPad) << "the virtual pad is not joystick 1's pad";
   }
   void TearDown() override {
     if (pad) SDL_JoystickClose(pad);
     releaseInput();
     if (device >= 0) SDL_JoystickDetachVirtual(device);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     MatchScreens::TearDown();
   }
   // A button held for a frame and let go for a frame.
-  void button(int b) {
+  void button(SDL_GameControllerButton b) {
     SDL_JoystickSetVirtualButton(pad, b, 1);
     frame(100);
     SDL_JoystickSetVirtualButton(pad, b, 0);
     frame(100);
   }
-  // The stick pushed down (+1) or up (-1) for a frame and let go.
-  void stick(int direction) {
-    SDL_JoystickSetVirtualAxis(pad, 1, direction > 0 ? 32767 : -32768);
-    frame(100);
-    SDL_JoystickSetVirtualAxis(pad, 1, 0);
-    frame(100);
-  }
-  static constexpr int kA = 0, kB = 1, kX = 2, kY = 3;
   int device = -1;
   SDL_Joystick* pad = nullptr;
 };
 
 TEST_F(PadMenus, APadAloneBuildsThePlayListPlaysARoundAndGoesBack) {
+  constexpr auto kA = SDL_CONTROLLER_BUTTON_A, kB = SDL_CONTROLLER_BUTTON_B;
+  constexpr auto kUp = SDL_CONTROLLER_BUTTON_DPAD_UP, kDown = SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                 kRight = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
   enter(menu);
   frame(600);
   button(kA);  // no focus yet: New game
   ASSERT_EQ(settings.currentControl, &preGame);
   frame(600);
-  // Y steps on through play list, Add, Clear, Remove to the map list.
-  for (int i = 0; i < 5; ++i) button(kY);
+  button(kRight);  // the first move lands on the first item, the play list
+  EXPECT_EQ(preGame.focusedId, PrePlayList);
+  button(kRight);  // Clear, level with the list's middle
+  EXPECT_EQ(preGame.focusedId, PreClear);
+  button(kRight);
   ASSERT_EQ(preGame.focusedId, PreMapList);
-  for (int i = 0; i < 3; ++i) stick(+1);  // "# RANDOM #", "duel", "solo"
-  stick(-1);                              // back to "duel"
-  stick(+1);
+  // Up and down step through the focused list first.
+  for (int i = 0; i < 3; ++i) button(kDown);  // "# RANDOM #", "duel", "solo"
+  button(kUp);                                // back to "duel"
+  button(kDown);
   EXPECT_EQ(ui::listSelectedItems(preGame.child(PreMapList)->window), std::vector<std::int32_t>{2});
   button(kA);  // adds "solo"
   EXPECT_EQ(listTexts(PrePlayList), (Names{"solo"}));
-  button(kX);  // back to Remove
-  EXPECT_EQ(preGame.focusedId, PreRemove);
-  for (int i = 0; i < 3; ++i) button(kY);  // map list, Menu, Start
+  button(kDown);  // "wide", the last entry
+  EXPECT_EQ(preGame.focusedId, PreMapList);
+  button(kDown);  // past the end: on to Start below
   ASSERT_EQ(preGame.focusedId, PreStart);
   button(kA);
   ASSERT_EQ(settings.currentControl, &preview);
