@@ -65,7 +65,7 @@ KeySetControl::KeySetControl() : BaseControl(kKeySetChildCount) {}
 
 Rect KeySetControl::slotRect(int slot) {
   const int set = slot / kKeySlots, action = slot % kKeySlots;
-  const int left = scale(kColumnLeft + kColumnStep * set), top = scale(kRowTop + kRowStep * action);
+  const int left = layoutX(kColumnLeft + kColumnStep * set), top = layoutY(kRowTop + kRowStep * action);
   return {left, top, left + scale(kSlotWidth), top + scale(kSlotHeight)};
 }
 
@@ -73,7 +73,7 @@ void KeySetControl::Enter() {
   BaseControl::Enter();
   font = std::make_unique<host::text::Font>(host::text::FontSpec{"paddington", scale(23), scale(10), 400});
   smallFont = std::make_unique<host::text::Font>(host::text::FontSpec{"verdana", scale(16), scale(7), 400});
-  const int left = scale(512 - 76), top = scale(696);
+  const int left = layoutX(512 - 76), top = layoutY(696);
   auto back =
       std::make_unique<OButton>(left, top, left + scale(153), top + scale(52), KeySetBack, ui::mainWindow(),
                                 kBackNormal, kBackPressed, display.menuBitmap.get(), true);
@@ -82,7 +82,7 @@ void KeySetControl::Enter() {
   setChild(KeySetBack, std::move(back));
   for (int set = 0; set < kKeySetCount; ++set) {
     const Rect column = slotRect(set * kKeySlots);
-    const int top = scale(kDefaultsTop);
+    const int top = layoutY(kDefaultsTop);
     setChild(KeySetDefaults1 + set,
              std::make_unique<OTextButton>(column.left, top, column.right, top + scale(kDefaultsHeight),
                                            KeySetDefaults1 + set, ui::mainWindow(), kDefaultsText,
@@ -119,22 +119,21 @@ void KeySetControl::Redraw() {
   Surface* back = display.back;
   Surface* menu = display.menuBitmap.get();
   tile(backgroundTile, menu, back, nullptr, false);
-  const int titleLeft = scale(512) - scale(kTitle.width() / 2.0);
-  const Rect title{titleLeft, scale(15), titleLeft + scale(kTitle.width()),
-                   scale(15) + scale(kTitle.height())};
+  const int titleLeft = layoutX(512) - scale(kTitle.width() / 2.0);
+  const Rect title{titleLeft, layoutY(15), titleLeft + scale(kTitle.width()),
+                   layoutY(15) + scale(kTitle.height())};
   blt(&title, menu, back, &kTitle, host::video::kBltSrcColorKey | host::video::kBltWait);
   if (lock(back) == host::kOk) {
     bevel({3, 3, display.screenWidth - 3, display.screenHeight - 3}, true, 3, uiColorDark, uiColorLight, 40);
-    for (int y : {80, 668})
-      bevel({scale(50), scale(y), scale(974), scale(y)}, false, 2, uiColorDark, uiColorLight, 40);
+    for (int y : {80, 668}) bevel(layoutRect(50, y, 974, y), false, 2, uiColorDark, uiColorLight, 40);
     unlock();
   }
   const std::array<bool, kKeySlotCount> duplicate = duplicateKeySlots(settings.keySets);
   for (int set = 0; set < kKeySetCount; ++set) {
     // The column's heading names the controller as the options screen does.
-    const int cx = scale(kColumnLeft + kColumnStep * set + kSlotWidth / 2.0);
-    const Rect heading{cx - scale(kColumnStep / 2.0), scale(kHeadingTop), cx + scale(kColumnStep / 2.0),
-                       scale(kHeadingBottom)};
+    const int cx = layoutX(kColumnLeft + kColumnStep * set + kSlotWidth / 2.0);
+    const Rect heading{cx - scale(kColumnStep / 2.0), layoutY(kHeadingTop), cx + scale(kColumnStep / 2.0),
+                       layoutY(kHeadingBottom)};
     if (font)
       drawShadowTexturedText(kControllerNames[set], heading, menu, 0, kNameTextureY, *font, 2, 2, kCentred,
                              back);
@@ -148,7 +147,7 @@ void KeySetControl::Redraw() {
       slotRects[slot] = r;
       drawSlot(slot, back, duplicate[std::size_t(slot)]);
       if (set == 0 && font) {
-        const Rect label{scale(60), r.top, r.left - scale(20), r.bottom};
+        const Rect label{layoutX(60), r.top, r.left - scale(20), r.bottom};
         drawShadowTexturedText(kActionNames[action], shrunk(label, 11), menu, 0, kNameTextureY, *font, 2, 2,
                                host::text::kAlignRight | host::text::kAlignVCenter | host::text::kSingleLine,
                                back);
@@ -156,12 +155,12 @@ void KeySetControl::Redraw() {
     }
   }
   if (font) {
-    const Rect line{scale(kPadLineRect.left), scale(kPadLineRect.top), scale(kPadLineRect.right),
-                    scale(kPadLineRect.bottom)};
+    const Rect line =
+        layoutRect(kPadLineRect.left, kPadLineRect.top, kPadLineRect.right, kPadLineRect.bottom);
     drawShadowTexturedText(kPadLine, line, menu, 0, kNameTextureY, *font, 2, 2, kCentred, back);
   }
   if (smallFont && std::find(duplicate.begin(), duplicate.end(), true) != duplicate.end()) {
-    const Rect line{scale(60), scale(696), scale(512 - 76) - scale(10), scale(748)};
+    const Rect line = layoutRect(60, 696, 512 - 76 - 10, 748);
     drawShadowText(kDuplicateKeysText, line, *smallFont, kDuplicateColour, 1, 1,
                    host::text::kAlignLeft | host::text::kAlignVCenter | host::text::kSingleLine, back);
   }

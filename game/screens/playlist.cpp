@@ -2,10 +2,10 @@
 // folder.
 #include "screens/playlist.h"
 
-#include <host/sys.h>
-
 #include <algorithm>
 #include <cctype>
+
+#include <host/sys.h>
 
 #include "platform/filelist.h"
 
@@ -169,8 +169,7 @@ std::vector<std::string> mapListEntries() {
   return mapListEntries(kMapFolder, userMapFolder());
 }
 
-std::string resolveMapEntry(const std::string& entry, const std::string& folder,
-                            const std::string& userFolder) {
+std::string resolveMapEntry(const std::string& entry, const std::string& folder, const std::string& userFolder) {
   if (entry != kRandomMapEntry) return entry;
   // The top folders only, as the map list: a round loads a bare name from the
   // map folders, so a map of a subfolder would load another map or none.

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <vector>
 
-#include "../support/outside.h"
 #include "core/settings.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "../support/outside.h"
 #include "screen_env.h"
 #include "screens/control.h"
 #include "screens/controls.h"
@@ -249,9 +249,8 @@ TEST_F(MenuTest, HelpThatCannotOpenThePageSaysSoNamingThePage) {
       usleep(10000);
     }
   };
-  const std::string page =
-      (std::filesystem::temp_directory_path() / ("menu_help_" + std::to_string(::getpid()) + ".html"))
-          .string();
+  const std::string page = (std::filesystem::temp_directory_path() /
+                            ("menu_help_" + std::to_string(::getpid()) + ".html")).string();
   menu->helpPage = page;
   menu->Frame();
   help();  // no page there
