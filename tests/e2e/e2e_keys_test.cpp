@@ -142,7 +142,7 @@ TEST_F(MenusByKeys, AWholeTwoRoundMatchFromTheMenuAndBackWithoutTheMouse) {
       << game.stderrText();
   press("Escape");
   ASSERT_TRUE(screen("04-menu", [&](const e2e::Image& img) { return menuShown(img); }).valid());
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(800ms);  // past the new screen's key lock
 
   // No focus on the new menu: Return is New game.
   press("Return");
@@ -177,17 +177,18 @@ TEST_F(MenusByKeys, AWholeTwoRoundMatchFromTheMenuAndBackWithoutTheMouse) {
                     .valid())
         << "round " << round << " did not end\n"
         << game.stderrText();
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(800ms);  // past the new screen's key lock
   }
   ASSERT_TRUE(screen("07-victory", [&](const e2e::Image& img) {
                 return preGameShown(img) && shows(img, menuSheet, kVictory);
               }).valid());
 
   // Return on the won match goes back to the menu; Tab four times reaches Quit.
+  std::this_thread::sleep_for(800ms);
   press("Return");
   ASSERT_TRUE(screen("08-menu", [&](const e2e::Image& img) { return menuShown(img); }).valid())
       << game.stderrText();
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(800ms);  // past the new screen's key lock
   tab(4);
   ASSERT_TRUE(screen("09-quit-focus",
                      [&](const e2e::Image& img) {
