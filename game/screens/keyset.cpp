@@ -134,9 +134,8 @@ void KeySetControl::Redraw() {
     const int cx = layoutX(kColumnLeft + kColumnStep * set + kSlotWidth / 2.0);
     const Rect heading{cx - scale(kColumnStep / 2.0), layoutY(kHeadingTop), cx + scale(kColumnStep / 2.0),
                        layoutY(kHeadingBottom)};
-    if (font)
-      drawShadowTexturedText(kControllerNames[set], heading, menu, 0, kNameTextureY, *font, 2, 2, kCentred,
-                             back);
+    // Plain colour: the name texture is a strip only a slot wide.
+    if (font) drawShadowText(kControllerNames[set], heading, *font, {255, 200, 80}, 2, 2, kCentred, back);
     for (int action = 0; action < kKeySlots; ++action) {
       const int slot = set * kKeySlots + action;
       const Rect r = slotRect(slot);
@@ -148,16 +147,17 @@ void KeySetControl::Redraw() {
       drawSlot(slot, back, duplicate[std::size_t(slot)]);
       if (set == 0 && font) {
         const Rect label{layoutX(60), r.top, r.left - scale(20), r.bottom};
-        drawShadowTexturedText(kActionNames[action], shrunk(label, 11), menu, 0, kNameTextureY, *font, 2, 2,
-                               host::text::kAlignRight | host::text::kAlignVCenter | host::text::kSingleLine,
-                               back);
+        drawShadowText(kActionNames[action], shrunk(label, 11), *font, {255, 200, 80}, 2, 2,
+                       host::text::kAlignRight | host::text::kAlignVCenter | host::text::kSingleLine, back);
       }
     }
   }
   if (font) {
     const Rect line =
         layoutRect(kPadLineRect.left, kPadLineRect.top, kPadLineRect.right, kPadLineRect.bottom);
-    drawShadowTexturedText(kPadLine, line, menu, 0, kNameTextureY, *font, 2, 2, kCentred, back);
+    // A plain colour: the name texture is a strip as wide and as tall as a
+    // slot, too small for a line across the screen.
+    drawShadowText(kPadLine, line, *font, {255, 200, 80}, 2, 2, kCentred, back);
   }
   if (smallFont && std::find(duplicate.begin(), duplicate.end(), true) != duplicate.end()) {
     const Rect line = layoutRect(60, 696, 512 - 76 - 10, 748);
