@@ -186,7 +186,7 @@ void BaseControl::Frame() {
   display.controlSurface = display.primary;
   readPads();
   // A pad's command may have left the screen.
-  if (settings.currentControl == this) updateMarks();
+  if (currentControl == this) updateMarks();
 }
 
 std::vector<FocusItem> BaseControl::focusItems() const {
@@ -318,7 +318,7 @@ bool BaseControl::menuAction(MenuAction action, bool fromPad) {
 void BaseControl::readPads() {
   for (int i = 0; i < 2; ++i)
     for (MenuAction a : padReaders_[i].read(pads[i], currentTick)) {
-      if (settings.currentControl != this) return;  // the action left the screen
+      if (currentControl != this) return;  // the action left the screen
       menuAction(a, true);
     }
 }

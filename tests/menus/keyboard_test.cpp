@@ -62,7 +62,7 @@ TEST_F(KeyboardMenus, TabMovesAFocusRingAroundTheMenuAndReturnPressesTheFocusedB
   EXPECT_EQ(menu.focusedId, MenuNewGame);
   tap(kTab);
   tap(kReturn);
-  EXPECT_EQ(settings.currentControl, &options);
+  EXPECT_EQ(currentControl, &options);
   EXPECT_EQ(options.focusedId, -1) << "a new screen starts without a focus";
   EXPECT_EQ(ui::markRect(kFocusMarkSlot).width(), 0);
 }
@@ -116,7 +116,7 @@ TEST_F(KeyboardMenus, OptionsAreUsableByKeys) {
   // Keys, by the focus, then Escape back.
   options.setFocusTo(OptKeys);
   tap(kReturn);
-  EXPECT_EQ(settings.currentControl, &keys);
+  EXPECT_EQ(currentControl, &keys);
 }
 
 TEST_F(KeyboardMenus, AClickIntoAFieldTakesTheFocusThere) {

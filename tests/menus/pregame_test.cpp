@@ -395,7 +395,7 @@ TEST_F(MatchScreens, ThePlayListIsEditedByKeysAlone) {
   for (int i = 0; i < 6; ++i) tap(kTab);
   ASSERT_EQ(preGame.focusedId, PreStart);
   tap(kKeyEnter);
-  EXPECT_EQ(settings.currentControl, &preview);
+  EXPECT_EQ(currentControl, &preview);
   EXPECT_EQ(settings.selectedMaps, (Names{"solo", "duel", "wide"}));
 }
 
@@ -443,7 +443,7 @@ TEST_F(PadMenus, APadAloneBuildsThePlayListPlaysARoundAndGoesBack) {
   enter(menu);
   frame(600);
   button(kA);  // no focus yet: New game
-  ASSERT_EQ(settings.currentControl, &preGame);
+  ASSERT_EQ(currentControl, &preGame);
   frame(600);
   button(kRight);  // the first move lands on the first item, the play list
   EXPECT_EQ(preGame.focusedId, PrePlayList);
@@ -463,7 +463,7 @@ TEST_F(PadMenus, APadAloneBuildsThePlayListPlaysARoundAndGoesBack) {
   button(kDown);  // past the end: on to Start below
   ASSERT_EQ(preGame.focusedId, PreStart);
   button(kA);
-  ASSERT_EQ(settings.currentControl, &preview);
+  ASSERT_EQ(currentControl, &preview);
   frame(600);
   button(kA);  // the preview's Start without a focus
   ASSERT_TRUE(frameUntil(game, 1500));
@@ -471,7 +471,7 @@ TEST_F(PadMenus, APadAloneBuildsThePlayListPlaysARoundAndGoesBack) {
   EXPECT_EQ(preGame.roundsPlayed, 1);
   frame(600);
   button(kB);  // back to the menu, which now offers Play
-  ASSERT_EQ(settings.currentControl, &menu);
+  ASSERT_EQ(currentControl, &menu);
   EXPECT_NE(menu.child(MenuPlay), nullptr);
 }
 
