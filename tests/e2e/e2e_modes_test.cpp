@@ -116,16 +116,22 @@ struct Mode {
 
 class ModesRun : public e2e::GameCase {
  protected:
-  // Taps Print Screen (after `first`, when given) until the game saves its
-  // visible page and `shown` accepts it; the file is moved into the case's
-  // shots folder as `keepAs`.
+  // Taps Print Screen until the game saves its visible page and `shown`
+  // accepts it; the file is moved into the case's shots folder as `keepAs`.
+  // `first`, when given, is tapped before, and again only every three
+  // seconds: each Return on the preview starts its one-second countdown
+  // anew, so tapping it with every snapshot would hold the round back.
   e2e::Image pageUntil(e2e::Game& g, const std::function<bool(const e2e::Image&)>& shown,
                        const std::string& keepAs, e2e::Millis limit = 20s, const std::string& first = "") {
     const fs::path shot = g.dir() / "snapshot1.bmp";
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto nextFirst = std::chrono::steady_clock::now();
     e2e::Image last;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!first.empty() && !g.key(first)) break;
+      if (!first.empty() && std::chrono::steady_clock::now() >= nextFirst) {
+        if (!g.key(first)) break;
+        nextFirst = std::chrono::steady_clock::now() + 3s;
+      }
       if (!g.key("Print")) break;
       if (!e2e::waitForFile(shot, 700ms, [](const fs::path& p) { return e2e::readBmp(p).valid(); })) continue;
       last = e2e::readBmp(shot);
