@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "map_checks.h"
+#include "tiling.h"
 
 namespace {
 
@@ -261,6 +263,77 @@ TEST(MapCompiler, SameSourceGivesTheSameBytesAndTheSeedPicksVariants) {
   for (int id : {100, 101, 102, 103, 505, 507, 509})
     EXPECT_TRUE(std::any_of(map.records.begin(), map.records.end(), [&](auto& r) { return r.typeId == id; }))
         << "variant " << id << " never chosen";
+}
+
+// Ground ids of a map laid out by cell (row-major).
+std::vector<int> groundGrid(const maptest::Map& map) {
+  std::vector<int> grid(std::size_t(map.cols) * map.rows, 0);
+  for (const maptest::Record& r : map.records)
+    if (r.typeId >= 100 && r.typeId < 300) grid[std::size_t(r.row) * map.cols + r.col] = r.typeId;
+  return grid;
+}
+
+// A large field of one ground, tiled by the compiler: no block of 2x2 to 4x4
+// tiles comes back at a fixed offset more often than chance lets it (a choice
+// that cycles through the variants along rows, columns or diagonals repeats
+// its blocks at its period on every cell), and each plain variant and the
+// decal tile take their share.
+TEST(GroundVariants, NoBlockOfTilesRepeatsAtAnyOffset) {
+  for (const char family : {'.', 'g', '='}) {
+    SCOPED_TRACE(std::string("family ") + family);
+    const int n = 160;
+    const maptest::Map map = compileOk("test\nsize " + std::to_string(n) + " " + std::to_string(n) +
+                                       "\ntime 60\nauthor T\nseed 9\nfill ground " + family + "\n");
+    const std::vector<int> grid = groundGrid(map);
+    const auto at = [&](int c, int r) { return grid[std::size_t(r) * n + c]; };
+    for (int k = 2; k <= 4; ++k)
+      for (int dr = 0; dr <= 12; ++dr)
+        for (int dc = -12; dc <= 12; ++dc) {
+          if (dr == 0 && dc <= 0) continue;
+          int same = 0, blocks = 0;
+          for (int r = 0; r + k + dr <= n; r += k)
+            for (int c = std::max(0, -dc); c + k + std::max(0, dc) <= n; c += k) {
+              bool equal = true;
+              for (int y = 0; y < k && equal; ++y)
+                for (int x = 0; x < k && equal; ++x) equal = at(c + x, r + y) == at(c + x + dc, r + y + dr);
+              same += equal;
+              ++blocks;
+            }
+          // Chance: about 0.3 per cell, 0.009 for a 2x2 block.
+          EXPECT_LT(double(same) / blocks, 0.03) << k << "x" << k << " blocks at offset " << dc << "," << dr;
+        }
+    std::map<int, int> count;
+    for (int id : grid) ++count[id];
+    ASSERT_EQ(count.size(), 4u);
+    const int first = count.begin()->first;
+    for (int v = 0; v < 3; ++v) {
+      EXPECT_GT(count[first + v], n * n * 28 / 100) << "plain variant " << v;
+      EXPECT_LT(count[first + v], n * n * 36 / 100) << "plain variant " << v;
+    }
+    EXPECT_NEAR(count[first + 3], n * n * mapc::kDefaultDecalPercent / 100, n * n / 100) << "decal tiles";
+  }
+}
+
+TEST(GroundVariants, DecalShareIsTheMapsAndDecalsStayOnFullTiles) {
+  // Dirt patches: full tiles in the middle, transition tiles along the edges.
+  const std::string body = "test\nsize 60 60\ntime 60\nauthor T\nfill ground .\nfill ground d 2 2 26 56\n"
+                           "fill ground d 32 2 26 56\n";
+  for (int percent : {0, 20, 100}) {
+    const maptest::Map map = compileOk("decals " + std::to_string(percent) + "\n" + body);
+    maptest::expectGroundConsistent(map);
+    int full = 0, decals = 0, grassDecals = 0, grass = 0;
+    for (int id : groundGrid(map)) {
+      full += id >= 104 && id <= 107;
+      decals += id == 107;
+      grass += id >= 100 && id <= 103;
+      grassDecals += id == 103;
+    }
+    ASSERT_GT(full, 2000);
+    EXPECT_NEAR(100.0 * decals / full, percent, 3.0) << "dirt, decals " << percent;
+    EXPECT_NEAR(100.0 * grassDecals / grass, percent, 5.0) << "grass, decals " << percent;
+  }
+  EXPECT_FALSE(mapc::compileSource("decals 101\n" + body).ok);
+  EXPECT_FALSE(mapc::compileSource("decals 5\ndecals 5\n" + body).ok);
 }
 
 TEST(MapCompiler, TestMapsTakeGameObjectsRawRecordsAndNoPlayers) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../tools/mapc/compiler.h"
 #include "test_objects.h"
 #include "world/factory.h"
 #include "world_fixture.h"
@@ -139,6 +140,68 @@ TEST(Terrain, GroundAnswersWithItsSpeedAndMarkersSteer) {
   ASSERT_EQ(asker->Count(MsgSteer), 1);
   EXPECT_EQ(asker->got.back().a, (802 - 805) * 8);
   EXPECT_EQ(asker->got.back().b, 50);
+}
+
+// The compiler's decal tiles are ground of the same family: a map with a decal
+// on every full tile drives and costs exactly as the same map without any,
+// cell by cell, through the terrain's own answers.
+TEST(Terrain, DecalTilesKeepTheSpeedAndPathCostOfTheirGround) {
+  const std::string body =
+      "test\nsize 24 16\ntime 60\nauthor T\nseed 3\n"
+      "ground\n"
+      "dddddd......~~~~~~......\n"
+      "dddddd......~~~~~~......\n"
+      "dddddd..====~~~~~~..^^^^\n"
+      "dddddd..====~~~~~~..^^^^\n"
+      "........====........^^^^\n"
+      "ssssss..====........^^^^\n"
+      "ssssss..====..mmmmmm....\n"
+      "ssssss..====..mmmmmm....\n"
+      "ssssss........mmmmmm....\n"
+      "..............mmmmmm....\n"
+      "..gggggg................\n"
+      "..gggggg....======......\n"
+      "..gggggg....======......\n"
+      "..gggggg................\n"
+      "........................\n"
+      "........................\n"
+      "end\n";
+  struct Cell {
+    int id, cost, speed;
+  };
+  const auto survey = [&](int percent) {
+    const mapc::CompileResult compiled = mapc::compileSource("decals " + std::to_string(percent) + "\n" + body);
+    EXPECT_TRUE(compiled.ok);
+    Env env;
+    auto w = env.world(mapformat::encodeMap(compiled.map));
+    auto* asker = new Box(4, 4);
+    w->InsertObject(asker);
+    std::vector<Cell> cells;
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 24; ++c) {
+        Cell cell{0, w->GetCost(c, r), -1};
+        for (const Placement* p : w->CellPlacements(c, r))
+          if (!p->object->unique) cell.id = p->typeId;
+        asker->got.clear();
+        w->SendToCell(c, r, MsgGroundQuery, asker, 0, 0, 0, 0);
+        for (const auto& g : asker->got)
+          if (g.id == MsgReply) cell.speed = int(g.b);
+        cells.push_back(cell);
+      }
+    return cells;
+  };
+  const std::vector<Cell> plain = survey(0), decorated = survey(100);
+  ASSERT_EQ(plain.size(), decorated.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i % 24) + "," + std::to_string(i / 24));
+    ASSERT_GT(plain[i].speed, 0);
+    EXPECT_EQ(plain[i].speed, decorated[i].speed);
+    EXPECT_EQ(plain[i].cost, decorated[i].cost);
+    changed += plain[i].id != decorated[i].id;
+  }
+  // Every full tile of every family took its decal: well over a third of the map.
+  EXPECT_GT(changed, 24 * 16 / 3);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 //   time   <seconds>         round time limit, 17..3600 (required)
 //   author <text>            the author's name, up to 255 Latin-1 characters (required)
 //   seed   <number>          picks tile and item variants (optional, default 0)
+//   decals <percent>         share of full ground tiles that carry a decal,
+//                            0..100 (optional, default 5; see tiling.h)
 //   test                     marks a test map (see below)
 //
 // Ground and item grids, one character per cell:
@@ -297,7 +299,8 @@ class Compiler {
         return out;
       }
       const bool header =
-          word == "size" || word == "time" || word == "author" || word == "seed" || word == "test";
+          word == "size" || word == "time" || word == "author" || word == "seed" || word == "decals" ||
+          word == "test";
       if (header && depth > 0) {
         error(line, tokens[0].column, quoted(word) + " cannot appear inside a repeat block");
         continue;
@@ -328,6 +331,10 @@ class Compiler {
         headerOnce(seedLine_, line, tokens[0]);
         if (!expectCount(line, tokens, 2, 2, "seed <number>")) continue;
         if (const auto s = number(line, tokens[1], 0, 0xFFFFFFFFll, "seed")) seed_ = std::uint32_t(*s);
+      } else if (word == "decals") {
+        headerOnce(decalsLine_, line, tokens[0]);
+        if (!expectCount(line, tokens, 2, 2, "decals <percent>")) continue;
+        if (const auto p = number(line, tokens[1], 0, 100, "decal share")) decalPercent_ = int(*p);
       } else if (word == "test") {
         if (!expectCount(line, tokens, 1, 1, "test")) continue;
         testMap_ = true;
@@ -784,7 +791,7 @@ class Compiler {
           }
         }
         result_.map.records.push_back(
-            {transitionTileId(f->firstId, pair, hash), std::uint8_t(c), std::uint8_t(r)});
+            {transitionTileId(f->firstId, pair, hash, decalPercent_), std::uint8_t(c), std::uint8_t(r)});
       }
     }
   }
@@ -1126,11 +1133,12 @@ class Compiler {
   std::vector<std::string_view> lines_;
   std::size_t next_ = 0;
   CompileResult result_;
-  std::optional<int> sizeLine_, timeLine_, authorLine_, seedLine_;
+  std::optional<int> sizeLine_, timeLine_, authorLine_, seedLine_, decalsLine_;
   Token timeToken_;
   bool testMap_ = false;
   int cols_ = 0, rows_ = 0;
   std::uint32_t seed_ = 0;
+  int decalPercent_ = kDefaultDecalPercent;
   std::vector<char> ground_, items_;
   std::vector<Origin> groundOrigin_, itemOrigin_;
   std::vector<PlacedObject> objects_;

@@ -22,8 +22,13 @@ int transitionPair(unsigned same) {
   return 13;
 }
 
-std::int16_t transitionTileId(std::int16_t familyFirstId, int pair, std::uint32_t hash) {
-  if (pair <= 1) return std::int16_t(familyFirstId + int(hash & 3u));
+std::int16_t transitionTileId(std::int16_t familyFirstId, int pair, std::uint32_t hash, int decalPercent) {
+  if (pair <= 1) {
+    // Separate bits of the hash for the decal draw and the plain variant, so
+    // that the decals do not favour one variant's cells.
+    if (int((hash >> 20) % 100u) < decalPercent) return std::int16_t(familyFirstId + kDecalVariant);
+    return std::int16_t(familyFirstId + int((hash & 0xFFFFu) % unsigned(kPlainVariants)));
+  }
   return std::int16_t(familyFirstId + 2 * pair + int(hash & 1u));
 }
 

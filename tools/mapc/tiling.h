@@ -5,13 +5,19 @@
 // side or in that corner; the pair of tiles drawn that way is chosen from
 // which neighbours are of the same family:
 //
-//   pair 0/1  full tile (4 variants)        pair 8   west side open
+//   pair 0/1  full tile (see below)         pair 8   west side open
 //   pair 2    north side open               pair 9   west and north open
 //   pair 3    north and east open           pair 10  only the south-west corner open
 //   pair 4    east side open                pair 11  only the north-west corner open
 //   pair 5    east and south open           pair 12  only the north-east corner open
 //   pair 6    south side open               pair 13  only the south-east corner open
 //   pair 7    south and west open
+//
+// The full tile's four ids: the first three are plain variants of the same
+// ground, picked by the cell hash so that no block of tiles repeats; the
+// fourth carries a decal (a stone, a tuft, a crack, a puddle...) and replaces
+// the plain tile on a share of the cells that the map chooses. All four belong
+// to the family's id range, so they drive and cost exactly as the plain tile.
 //
 // Opposite sides open at once (a strip one cell wide) has no tile. Two or
 // more open corners with all four sides closed use the full tile. Cells
@@ -41,9 +47,16 @@ enum NeighbourBit : unsigned {
 // mask, or -1 when no tile fits (opposite sides open).
 int transitionPair(unsigned sameMask);
 
-// Tile id of a family cell: the full tile picks one of 4 variants, the
-// others one of the 2 tiles of their pair, by the cell hash.
-std::int16_t transitionTileId(std::int16_t familyFirstId, int pair, std::uint32_t hash);
+// Full-tile ids of a family: three plain variants, then the decal tile.
+inline constexpr int kPlainVariants = 3;
+inline constexpr int kDecalVariant = 3;
+// Share of full tiles (percent) that carry a decal unless a map says otherwise.
+inline constexpr int kDefaultDecalPercent = 5;
+
+// Tile id of a family cell: the full tile picks one of its plain variants, or
+// its decal tile on decalPercent of the cells (0..100), by the cell hash; the
+// other shapes pick one of the 2 tiles of their pair.
+std::int16_t transitionTileId(std::int16_t familyFirstId, int pair, std::uint32_t hash, int decalPercent);
 
 // Wall connection bits (1 up, 2 right, 4 down, 8 left) from the four neighbours.
 inline unsigned wallConnectionBits(bool up, bool right, bool down, bool left) {
