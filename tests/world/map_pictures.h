@@ -14,4 +14,8 @@ struct PictureInfo {
 // file (all four players taking part) and writes a PNG. False with a reason.
 bool drawMapPicture(const std::string& gameDir, const std::string& mapPath, const std::string& pngPath,
                     PictureInfo& info, std::string& error);
+// The same at full size for a window of cells (col, row, cols x rows) of the
+// map: the way to look at a part of a map too large for a whole picture.
+bool drawMapWindow(const std::string& gameDir, const std::string& mapPath, int col, int row, int cols,
+                   int rows, const std::string& pngPath, PictureInfo& info, std::string& error);
 }  // namespace worldtest
