@@ -223,7 +223,8 @@ TextExtent drawShadowText(std::string_view text, const Rect& rect, host::text::F
 }
 
 TextExtent drawTexturedText(std::string_view text, const Rect& rect, Surface* texture, int originX,
-                            int originY, host::text::Font& font, uint32_t format, Surface* target) {
+                            int originY, host::text::Font& font, uint32_t format, Surface* target,
+                            int textureHeight) {
   Surface* work = workSurface();
   if (!work || !texture || !target) return {};
   // Keep the rectangle inside the target and the work surface; the texture
@@ -232,17 +233,32 @@ TextExtent drawTexturedText(std::string_view text, const Rect& rect, Surface* te
   r.right = std::min(r.right, r.left + work->width());
   r.bottom = std::min(r.bottom, r.top + work->height());
   if (r.width() <= 0 || r.height() <= 0) return {};
+  const bool stretched = textureHeight > 0 && textureHeight != rect.height();
+  const int stripTop = originY;
   originX += r.left - rect.left;
   originY += r.top - rect.top;
   const int32_t w = r.width(), h = r.height();
   bltFast(0, 0, target, work, &r, 0);
   Rect local{rect.left - r.left, rect.top - r.top, rect.right - r.left, rect.bottom - r.top};
   TextExtent extent = host::text::drawText(*work, text, local, font, {0, 255, 255}, format);
-  Rect textureRect{originX, originY, originX + w, originY + h};
-  textureRect = clipTo(textureRect, texture->width(), texture->height());
-  if (textureRect.width() > 0 && textureRect.height() > 0)
-    bltFast(r.left + (textureRect.left - originX), r.top + (textureRect.top - originY), texture, target,
-            &textureRect, 0);
+  if (stretched) {
+    // The rows of the strip that the visible part of the rectangle covers,
+    // stretched onto it.
+    const int64_t rh = rect.height();
+    const int top = stripTop + static_cast<int>((r.top - rect.top) * int64_t(textureHeight) / rh);
+    const int bottom =
+        stripTop + static_cast<int>(((r.bottom - rect.top) * int64_t(textureHeight) + rh - 1) / rh);
+    Rect textureRect{originX, top, originX + w, std::max(bottom, top + 1)};
+    const Rect clipped = clipTo(textureRect, texture->width(), texture->height());
+    if (clipped.width() == w && clipped.height() == textureRect.height())
+      blt(&r, texture, target, &textureRect, video::kBltWait);
+  } else {
+    Rect textureRect{originX, originY, originX + w, originY + h};
+    textureRect = clipTo(textureRect, texture->width(), texture->height());
+    if (textureRect.width() > 0 && textureRect.height() > 0)
+      bltFast(r.left + (textureRect.left - originX), r.top + (textureRect.top - originY), texture, target,
+              &textureRect, 0);
+  }
   Rect saved{0, 0, w, h};
   bltFast(r.left, r.top, work, target, &saved, video::kBltSrcColorKey);
   return extent;
@@ -250,10 +266,10 @@ TextExtent drawTexturedText(std::string_view text, const Rect& rect, Surface* te
 
 TextExtent drawShadowTexturedText(std::string_view text, const Rect& rect, Surface* texture, int originX,
                                   int originY, host::text::Font& font, int dx, int dy, uint32_t format,
-                                  Surface* target) {
+                                  Surface* target, int textureHeight) {
   Rect moved{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
   drawText(text, moved, font, {0, 0, 0}, format, target);
-  return drawTexturedText(text, rect, texture, originX, originY, font, format, target);
+  return drawTexturedText(text, rect, texture, originX, originY, font, format, target, textureHeight);
 }
 
 bool saveScreenshot(Surface* surface, const std::string& fileName) {

@@ -71,12 +71,16 @@ TextExtent drawShadowText(std::string_view text, const Rect& rect, host::text::F
 // Text filled with the texture region starting at (originX, originY): the
 // glyphs show the texture, everything else keeps the target's picture.
 // Returns (0, 0) and draws nothing without a work surface, texture or target.
+// A texture strip of `textureHeight` rows (0: as tall as the rectangle) is
+// stretched over the rectangle's height, so that a rectangle taller than the
+// strip never fills glyphs with what lies below it on the sheet.
 TextExtent drawTexturedText(std::string_view text, const Rect& rect, Surface* texture, int originX,
-                            int originY, host::text::Font& font, std::uint32_t format, Surface* target);
+                            int originY, host::text::Font& font, std::uint32_t format, Surface* target,
+                            int textureHeight = 0);
 // Black shadow moved by (dx, dy), then the textured text.
 TextExtent drawShadowTexturedText(std::string_view text, const Rect& rect, Surface* texture, int originX,
                                   int originY, host::text::Font& font, int dx, int dy, std::uint32_t format,
-                                  Surface* target);
+                                  Surface* target, int textureHeight = 0);
 
 // Writes the surface as a 24-bit bitmap file (replacing an existing one).
 // Failures show a message box and return false; a partial file is removed.

@@ -10,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "platform/input.h"
+#include "platform/typeface.h"
 #include "screens/controls.h"
 
 namespace bv {
@@ -23,6 +24,7 @@ constexpr Rect kBackNormal{0, 0, 153, 52}, kBackPressed{153, 0, 306, 52};
 constexpr int kColumnLeft = 340, kColumnStep = 192, kRowTop = 158, kRowStep = 70;
 constexpr int kSlotWidth = 141, kSlotHeight = 45;
 constexpr int kNameTextureY = 1142, kWaitTextureY = 1166;
+constexpr int kNameTextureRows = 24, kWaitTextureRows = 19;
 // What a gamepad does, under the key sets (pads are not configurable).
 constexpr const char* kPadLine =
     "Gamepad:  stick or d-pad drive    A / RB fire    X / LB turret    B / Y weapon";
@@ -34,9 +36,11 @@ constexpr std::uint32_t kCentred =
     host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine;
 constexpr TextColor kDuplicateColour{255, 40, 40};
 
+// The rectangle less `dy` layout pixels at its top and bottom (a slot's
+// text stays clear of its bevel on every mode).
 Rect shrunk(Rect r, int dy) {
-  r.top += dy;
-  r.bottom -= dy;
+  r.top += scale(dy);
+  r.bottom -= scale(dy);
   return r;
 }
 
@@ -71,8 +75,8 @@ Rect KeySetControl::slotRect(int slot) {
 
 void KeySetControl::Enter() {
   BaseControl::Enter();
-  font = std::make_unique<host::text::Font>(host::text::FontSpec{"paddington", scale(23), scale(10), 400});
-  smallFont = std::make_unique<host::text::Font>(host::text::FontSpec{"verdana", scale(16), scale(7), 400});
+  font = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Label));
+  smallFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Small));
   const int left = layoutX(512 - 76), top = layoutY(696);
   auto back =
       std::make_unique<OButton>(left, top, left + scale(153), top + scale(52), KeySetBack, ui::mainWindow(),
@@ -112,7 +116,7 @@ void KeySetControl::drawSlot(int slot, Surface* target, bool duplicate) {
     drawShadowText(name, shrunk(r, 11), *font, kDuplicateColour, 2, 2, kCentred, target);
   else
     drawShadowTexturedText(name, shrunk(r, 11), display.menuBitmap.get(), 0, kNameTextureY, *font, 2, 2,
-                           kCentred, target);
+                           kCentred, target, kNameTextureRows);
 }
 
 void KeySetControl::Redraw() {
@@ -178,7 +182,7 @@ void KeySetControl::beginCapture(int slot) {
   tile(backgroundTile, display.menuBitmap.get(), display.primary, &r, false);
   if (font)
     drawShadowTexturedText("???", shrunk(r, 13), display.menuBitmap.get(), 0, kWaitTextureY, *font, 2, 2,
-                           kCentred, display.primary);
+                           kCentred, display.primary, kWaitTextureRows);
 }
 
 void KeySetControl::Frame() {

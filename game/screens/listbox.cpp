@@ -117,7 +117,7 @@ void OListBox::Draw(const ui::DrawItem* item, Surface* target) {
   const Rect textRect{r.left + kTextIndentPx, r.top, r.right, r.bottom};
   drawShadowTexturedText(ui::listGetText(window, item->itemId), textRect, display.menuBitmap.get(), 0,
                          selected ? kTextureRowSelected : kTextureRowNormal, ui::listFont(window), kShadowDx,
-                         kShadowDy, kItemTextFormat, back);
+                         kShadowDy, kItemTextFormat, back, kTextureRows);
   copyFromBack(r, target);
 }
 
@@ -156,8 +156,9 @@ void MapListBox::Draw(const ui::DrawItem* item, Surface* target) {
   host::text::Font& font = ui::listFont(window);
   Surface* texture = display.menuBitmap.get();
   const Rect textRect{r.left + kTextIndentPx, r.top, r.right - kTextIndentPx, r.bottom};
+  const int rows = sheetregions::kPlayListSelected.h;
   drawShadowTexturedText(ui::listGetText(window, item->itemId), textRect, texture, 0, row, font, kShadowDx,
-                         kShadowDy, kItemTextFormat, back);
+                         kShadowDy, kItemTextFormat, back, rows);
   if (played) {
     // The winner's name in his colour; a draw in the entry's own texture.
     const std::int32_t winner = roundWinner(item->itemId);
@@ -166,7 +167,7 @@ void MapListBox::Draw(const ui::DrawItem* item, Surface* target) {
                      kItemTextFormat | host::text::kAlignRight, back);
     else
       drawShadowTexturedText(resultText(item->itemId), textRect, texture, 0, row, font, kShadowDx, kShadowDy,
-                             kItemTextFormat | host::text::kAlignRight, back);
+                             kItemTextFormat | host::text::kAlignRight, back, rows);
     // The round just played is framed in its winner's colour (amber for a draw).
     if (item->itemId == *roundsPlayed - 1 && lock(back) == host::kOk) {
       const TextColor c = PlayerTextColour(winner);

@@ -58,11 +58,13 @@ class OListBox : public OComCtrl {
   // Item id of a draw request for the whole background of the list (the
   // program's own request; the platform layer never sends it).
   static constexpr std::int32_t kBackgroundItem = -2;
-  // Fill behind a selected item: makeColor(20, 100, 0).
-  static constexpr int kSelectedRed = 20, kSelectedGreen = 100, kSelectedBlue = 0;
+  // Fill behind a selected item: the rust of the menus' highlights, which the
+  // selected text texture's pale gold reads well on.
+  static constexpr int kSelectedRed = 150, kSelectedGreen = 84, kSelectedBlue = 26;
   // Menu-sheet rows of the item text textures.
   static constexpr int kTextureRowNormal = 1206;
   static constexpr int kTextureRowSelected = 1218;
+  static constexpr int kTextureRows = 12;  // each strip's height
 
  protected:
   // The rectangle of a draw record's item in screen pixels, limited to the

@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/music.h"
+#include "platform/typeface.h"
 #include "screens/controls.h"
 #include "screens/game_control.h"
 #include "screens/playlist.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr Rect kStartNormal{153, 52, 306, 104}, kStartPressed{306, 52, 459, 104};
 constexpr Rect kBackNormal{0, 315, 153, 367}, kBackPressed{153, 315, 306, 367};
-constexpr int kTitleTextureX = 0, kTitleTextureY = 1142;
+constexpr int kTitleTextureX = 0, kTitleTextureY = 1142, kTitleTextureRows = 24;
 constexpr std::int32_t kPreviewCellSize = 20;
 
 }  // namespace
@@ -68,9 +69,8 @@ void MiniMapControl::Enter() {
   // A name that would leave the map folder gives the empty world.
   game()->LoadMap(name);
 
-  titleFont =
-      std::make_unique<host::text::Font>(host::text::FontSpec{"paddington", scale(24), scale(16), 400});
-  infoFont = std::make_unique<host::text::Font>(host::text::FontSpec{"verdana", scale(12), scale(8), 400});
+  titleFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Title));
+  infoFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Small));
 
   ui::Hwnd parent = ui::mainWindow();
   Surface* menu = display.menuBitmap.get();
@@ -156,13 +156,16 @@ void MiniMapControl::Redraw() {
   tile(backgroundTile, display.menuBitmap.get(), back, nullptr, false);
   World* world = game()->world.get();
   const std::int32_t W = display.screenWidth, H = display.screenHeight;
-  const Rect title{layoutX(0) + 150, layoutY(20), layoutX(1024) - 150, layoutY(44)};
+  // The title's rectangle has room for the title type on every mode; the
+  // information line sits under it, clear of the divider at 80.
+  const Rect title{layoutX(0) + 150, layoutY(12), layoutX(1024) - 150, layoutY(46)};
   const std::uint32_t centred =
       host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine;
   if (titleFont)
     drawShadowTexturedText(world ? world->mapName : std::string(), title, display.menuBitmap.get(),
-                           kTitleTextureX, kTitleTextureY, *titleFont, 2, 2, centred, back);
-  const Rect info{title.left, title.top + 30, title.right, title.bottom + 30};
+                           kTitleTextureX, kTitleTextureY, *titleFont, 2, 2, centred, back,
+                           kTitleTextureRows);
+  const Rect info{title.left, layoutY(50), title.right, layoutY(74)};
   if (infoFont && world)
     drawShadowText(infoLine(world->mapAuthor, world->timeLeft), info, *infoFont, {220, 160, 60}, 1, 1,
                    centred, back);

@@ -12,6 +12,7 @@
 #include "platform/effects.h"
 #include "platform/input.h"
 #include "platform/music.h"
+#include "platform/typeface.h"
 #include "screens/controls.h"
 #include "screens/syscontrols.h"
 
@@ -52,6 +53,9 @@ constexpr LabelSpec kLabels[] = {
 };
 
 constexpr Rect kTitle{610, 130, 767, 180};
+// The fields are dark leather wells with amber type; an open list is a
+// lighter leather with parchment type.
+constexpr TextColor kFieldBack{30, 16, 6}, kListBack{70, 42, 22}, kListText{240, 218, 176};
 constexpr Rect kPlayerBoxOff{44, 180, 89, 200}, kPlayerBoxOn{89, 180, 134, 200};
 constexpr Rect kViewBoxOff{134, 180, 154, 200}, kViewBoxOn{154, 180, 174, 200};
 constexpr Rect kBackNormal{0, 0, 153, 52}, kBackPressed{153, 0, 306, 52};
@@ -66,6 +70,15 @@ constexpr int kFirstComputerEntry = kMaxController + 1;
 
 Rect sized(int left, int top, int width, int height) {
   return {left, top, left + scale(width), top + scale(height)};
+}
+
+// Heights of the one-line fields: room for the player names' label type and
+// for the lists' small print.
+int nameFieldHeight() {
+  return interfaceFieldHeight(TypeSize::Label, 20);
+}
+int listFieldHeight() {
+  return interfaceFieldHeight(TypeSize::Small, 20);
 }
 
 bool isControllerCombo(int id) {
@@ -127,9 +140,8 @@ void OptionsControl::Enter() {
     const PanelSpec& p = kPanels[i];
     panels[i] = layoutPlaced(p.left, p.top, p.width, p.height);
   }
-  nameFont =
-      std::make_unique<host::text::Font>(host::text::FontSpec{"paddington", scale(20), scale(10), 400});
-  listFont = std::make_unique<host::text::Font>(host::text::FontSpec{"verdana", scale(12), scale(8), 400});
+  nameFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Label));
+  listFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Small));
   createControls();
   needsRedraw = 1;
 }
@@ -144,7 +156,7 @@ void OptionsControl::createControls() {
 
   for (int p = 0; p < kPlayerCount; ++p) {
     const int top = pl.top + scale(40 + 43 * p);
-    const Rect nr = sized(pl.left + scale(100), top, 220, 20);
+    const Rect nr{pl.left + scale(100), top, pl.left + scale(100) + scale(220), top + nameFieldHeight()};
     auto name = std::make_unique<OEdit>(nr.left, nr.top, nr.right, nr.bottom, 3 * p, parent, false, 0u);
     name->setFont(nameFont.get());
     name->setText(std::string_view(settings.playerSetups[p].name).substr(0, kMaxTextLength));
@@ -152,7 +164,8 @@ void OptionsControl::createControls() {
 
     // Tall enough to show every entry of the list without scrolling.
     const Rect cr = sized(pl.left + scale(335), top, 115, 190);
-    auto combo = std::make_unique<OCombo>(cr.left, cr.top, cr.right, cr.bottom, 3 * p + 2, parent, scale(20));
+    auto combo =
+        std::make_unique<OCombo>(cr.left, cr.top, cr.right, cr.bottom, 3 * p + 2, parent, listFieldHeight());
     combo->setFont(listFont.get());
     for (const char* n : kControllerEntries) combo->addString(n);
     const std::int32_t level = settings.computerLevelOf(p);
@@ -164,7 +177,7 @@ void OptionsControl::createControls() {
   {
     const Rect r = sized(di.right - scale(40) - scale(180), di.top + scale(40), 180, 500);
     auto combo =
-        std::make_unique<OCombo>(r.left, r.top, r.right, r.bottom, OptDisplayMode, parent, scale(20));
+        std::make_unique<OCombo>(r.left, r.top, r.right, r.bottom, OptDisplayMode, parent, listFieldHeight());
     combo->setFont(listFont.get());
     for (const DisplayMode& m : modeEntries) combo->addString(modeText(m));
     combo->setSelection(
@@ -198,7 +211,7 @@ void OptionsControl::createControls() {
             settings.effectsVolumeChecked(), 4);
   {
     const Rect r{so.left + scale(40), so.top + scale(190), so.right - scale(40),
-                 so.top + scale(190) + scale(12)};
+                 so.top + scale(190) + interfaceFieldHeight(TypeSize::Small, 12)};
     auto folder = std::make_unique<OEdit>(r.left, r.top, r.right, r.bottom, OptMusicFolder, parent, true, 0u);
     folder->setFont(listFont.get());
     folder->setText(settings.musicFolder);
@@ -208,7 +221,8 @@ void OptionsControl::createControls() {
     checkBox(OptView1 + i, sized(di.left + scale(40), di.top + scale(70 + 30 * i), 20, 20), kViewBoxOff,
              kViewBoxOn, &settings.viewOptions[i], true);
   {
-    const Rect r = sized(ru.right - scale(40) - scale(40), ru.top + scale(40), 40, 20);
+    const int left = ru.right - scale(40) - scale(40), top = ru.top + scale(40);
+    const Rect r{left, top, left + scale(40), top + nameFieldHeight()};
     auto rounds = std::make_unique<OEdit>(r.left, r.top, r.right, r.bottom, OptRounds, parent, false,
                                           ui::kEditNumber | ui::kEditCenter);
     rounds->setFont(nameFont.get());
@@ -311,7 +325,8 @@ std::vector<FocusItem> OptionsControl::focusItems() const {
     if (const OComCtrl* c = child(id)) {
       Rect r = c->rectangle;
       // A drop-down list's rectangle holds the room of its open list.
-      if (isControllerCombo(id) || id == OptDisplayMode) r.bottom = std::min(r.bottom, r.top + scale(20));
+      if (isControllerCombo(id) || id == OptDisplayMode)
+        r.bottom = std::min(r.bottom, r.top + listFieldHeight());
       items.push_back({id, r});
     }
   return items;
@@ -343,7 +358,7 @@ void OptionsControl::Redraw() {
   for (int y : {80, 668}) bevel(layoutRect(50, y, 974, y), false, 2, uiColorDark, uiColorLight, 40);
   auto fieldOf = [&](int id) {
     Rect r = child(id)->rectangle;
-    r.bottom = std::min(r.bottom, r.top + scale(20));
+    r.bottom = std::min(r.bottom, r.top + listFieldHeight());
     return r;
   };
   for (int p = 0; p < kPlayerCount; ++p) {
@@ -415,14 +430,14 @@ ui::LResult OptionsControl::HandleMessage(ui::Hwnd window, std::uint32_t message
       if (!request) return result;
       const bool controller = request->control && isControllerCombo(int(ui::controlId(request->control)));
       request->text = controller ? TextColor{255, 80, 80} : TextColor{255, 150, 20};
-      request->back = {0, 0, 0};
+      request->back = kFieldBack;
       return 1;
     }
     case ui::WM_CTLCOLORLISTBOX: {
       auto* request = reinterpret_cast<ui::ColorRequest*>(l);
       if (!request) return result;
-      request->text = {0, 0, 0};
-      request->back = {255, 255, 255};
+      request->text = kListText;
+      request->back = kListBack;
       return 1;
     }
     default:

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/music.h"
 #include "platform/sheet_regions.h"
+#include "platform/typeface.h"
 #include "screens/controls.h"
 #include "screens/game_control.h"
 #include "screens/listbox.h"
@@ -36,8 +37,10 @@ constexpr Rect kMenuNormal{459, 52, 612, 104}, kMenuPressed{612, 52, 765, 104};
 
 // Layout of the lists (1024-wide coordinates).
 constexpr int kMapListLeft = 674, kMapListRight = 974, kListsBottom = 600;
-constexpr int kMapRowsFirst = 35, kMapRowsLater = 21;
-constexpr int kMapItemHeight = 12, kPlayItemHeight = 18;
+// Rows of the map list before and after the first round, each 20 layout
+// pixels high (at least the height of the small print on a small page).
+constexpr int kMapRowsFirst = 21, kMapRowsLater = 12;
+constexpr int kMapItemHeight = 20, kPlayItemHeight = 21;
 constexpr int kPlayListLeft = 50, kPlayListTop = 348, kPlayListRight = 550;
 constexpr int kHeadingGap = 40;
 constexpr int kHintY = 635;
@@ -98,14 +101,14 @@ Rect PreGameControl::victoryLineRect() {
 }
 
 host::text::FontSpec PreGameControl::bigFontSpec() {
-  return {"paddington", scale(20), scale(10), 400};
+  return interfaceFont(TypeSize::Label);
 }
 
 void PreGameControl::drawVictoryLine(const std::string& name, host::text::Font& font, Surface* target) {
   const sheetregions::Rect& t = sheetregions::kScoreNormal;
   drawShadowTexturedText(name + kVictoriousText, victoryLineRect(), display.menuBitmap.get(), t.x, t.y, font,
                          2, 2, host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine,
-                         target);
+                         target, t.h);
 }
 
 OListBox* PreGameControl::mapList() const {
@@ -142,10 +145,8 @@ void PreGameControl::Enter() {
     playJingle(kMatchWonJingle);
   }
 
-  nameFont =
-      std::make_unique<host::text::Font>(host::text::FontSpec{"Futura MdCn BT", scale(12), scale(8), 400});
-  listFont =
-      std::make_unique<host::text::Font>(host::text::FontSpec{"Futura Md BT", scale(18), scale(12), 400});
+  nameFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Small));
+  listFont = std::make_unique<host::text::Font>(interfaceFont(TypeSize::Label));
   bigFont = std::make_unique<host::text::Font>(bigFontSpec());
 
   ui::Hwnd parent = ui::mainWindow();
@@ -276,7 +277,7 @@ void PreGameControl::drawScoreTable(Surface* back) {
     const sheetregions::Rect& tex = p == matchWinner ? highlight : normal;
     drawShadowTexturedText(count, scaled(440, y, 490, y + 30), menu, tex.x, tex.y, *bigFont, 2, 2,
                            host::text::kAlignCenter | host::text::kAlignVCenter | host::text::kSingleLine,
-                           back);
+                           back, tex.h);
     if (lock(back) == host::kOk) {
       const int lineStart = nameRect.left + extent.cx + scale(10);
       if (lineStart < layoutX(440))
@@ -458,7 +459,9 @@ ui::LResult PreGameControl::HandleMessage(ui::Hwnd window, std::uint32_t message
   if (message == ui::WM_MEASUREITEM && l) {
     auto* measure = reinterpret_cast<ui::MeasureItem*>(l);
     if (measure->controlId == PreMapList || measure->controlId == PrePlayList) {
-      measure->itemHeight = scale(measure->controlId == PreMapList ? kMapItemHeight : kPlayItemHeight);
+      measure->itemHeight = measure->controlId == PreMapList
+                                ? interfaceFieldHeight(TypeSize::Small, kMapItemHeight)
+                                : interfaceFieldHeight(TypeSize::Label, kPlayItemHeight);
       return 1;
     }
     return result;

@@ -98,8 +98,8 @@ int textPixels(const e2e::Image& shot, const e2e::Image& menuSheet, Region r) {
 }
 
 // List geometry of the pre-game screen before the first round.
-constexpr int kMapItemTop = 180, kMapItemHeight = 12, kMapListX = 760;
-constexpr int kPlayItemTop = 348, kPlayItemHeight = 18, kPlayListX = 200;
+constexpr int kMapItemTop = 180, kMapItemHeight = 20, kMapListX = 760;
+constexpr int kPlayItemTop = 348, kPlayItemHeight = 21, kPlayListX = 200;
 int mapItemY(int i) {
   return kMapItemTop + kMapItemHeight * i + kMapItemHeight / 2;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "harness.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -33,6 +34,11 @@ constexpr Box kRounds{894, 440, 934, 460};
 constexpr Box kSpeedBar{834, 474, 934, 490};
 constexpr Box kView1{90, 470, 110, 490};
 constexpr Box kBack{559, 696, 712, 748};
+// The highlighted entry of an open list: a rust bar with a lit top row and a
+// shaded bottom row.
+bool isHighlight(e2e::Rgb c) {
+  return e2e::near(c, {164, 94, 30}, 4) || e2e::near(c, {191, 142, 98}, 4) || e2e::near(c, {107, 61, 20}, 4);
+}
 constexpr Box kKeys{312, 696, 465, 748};
 constexpr Box kKeyBack{436, 696, 589, 748};
 constexpr Box kSlot0{340, 158, 481, 203};
@@ -145,7 +151,7 @@ TEST_F(OptionsRun, ChangesAreSavedAtTheirOffsetsAndShownAgainAfterARestart) {
     ASSERT_TRUE(game.click(kCombo2Field.cx(), kCombo2Field.cy()));
     e2e::Image open = waitFor(game, [](const e2e::Image& img) {
       for (int y = kCombo2Field.bottom; y < kCombo2Field.bottom + 60; ++y)
-        if (img.at(kCombo2Field.cx(), y) == e2e::Rgb{0, 0, 128}) return true;
+        if (isHighlight(img.at(kCombo2Field.cx(), y))) return true;
       return false;
     });
     if (!open.valid()) save(x.screenshot(), "failed-list.bmp");
@@ -153,7 +159,7 @@ TEST_F(OptionsRun, ChangesAreSavedAtTheirOffsetsAndShownAgainAfterARestart) {
     save(open, "options-list-open.bmp");
     int top = -1, bottom = -1;
     for (int y = kCombo2Field.bottom; y < kCombo2Field.bottom + 100; ++y)
-      if (open.at(kCombo2Field.left + 5, y) == e2e::Rgb{0, 0, 128}) {
+      if (isHighlight(open.at(kCombo2Field.left + 5, y))) {
         if (top < 0) top = y;
         bottom = y + 1;
       }

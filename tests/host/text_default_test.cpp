@@ -6,5 +6,5 @@
 
 TEST(TextDefaultAliases, FoundBesideTheGameFolder) {
   const auto m = host::text::resolveFace("Futura MdCn BT");
-  EXPECT_EQ(std::filesystem::path(m.file).filename(), "NimbusSansNarrow-Bold.otf");
+  EXPECT_EQ(std::filesystem::path(m.file).filename(), "DejaVuSansCondensed.ttf");
 }

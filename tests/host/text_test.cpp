@@ -37,7 +37,7 @@ Ink inkOf(const Surface& s, uint32_t background) {
 
 }  // namespace
 
-TEST(TextFonts, TheFiveNamesResolveToTheirLookAlikes) {
+TEST(TextFonts, EveryNameResolvesToTheInterfaceFamily) {
   struct Case {
     const char* face;
     const char* family;
@@ -45,10 +45,11 @@ TEST(TextFonts, TheFiveNamesResolveToTheirLookAlikes) {
   };
   const Case cases[] = {
       {"impact", "DejaVu Sans", "DejaVuSansCondensed-Bold.ttf"},
-      {"paddington", "URW Bookman", "URWBookman-Demi.otf"},
+      {"paddington", "DejaVu Sans", "DejaVuSansCondensed-Bold.ttf"},
       {"verdana", "DejaVu Sans", "DejaVuSans.ttf"},
-      {"Futura Md BT", "URW Gothic", "URWGothic-Demi.otf"},
-      {"Futura MdCn BT", "Nimbus Sans Narrow", "NimbusSansNarrow-Bold.otf"},
+      {"Futura Md BT", "DejaVu Sans", "DejaVuSansCondensed-Bold.ttf"},
+      {"Futura MdCn BT", "DejaVu Sans", "DejaVuSansCondensed.ttf"},
+      {"brevorn interface", "DejaVu Sans", "DejaVuSansCondensed.ttf"},
       {"no such face", "DejaVu Sans", "DejaVuSans.ttf"},
   };
   for (const auto& c : cases) {
@@ -57,6 +58,11 @@ TEST(TextFonts, TheFiveNamesResolveToTheirLookAlikes) {
     EXPECT_EQ(std::filesystem::path(m.file).filename().string(), c.file) << c.face;
   }
   EXPECT_EQ(std::filesystem::path(Font({"IMPACT", 18, 8}).file()).filename(), "DejaVuSansCondensed-Bold.ttf");
+  // The interface face keeps the weight its font asks for.
+  EXPECT_EQ(std::filesystem::path(Font({"brevorn interface", 20, 0, 700}).file()).filename(),
+            "DejaVuSansCondensed-Bold.ttf");
+  EXPECT_EQ(std::filesystem::path(Font({"brevorn interface", 20, 0, 400}).file()).filename(),
+            "DejaVuSansCondensed.ttf");
 }
 
 TEST(TextDraw, OnlyTheGivenColourIsWritten) {

@@ -113,7 +113,8 @@ class ListBoxPaintTest : public testing::Test {
   };
   RowPixels rowPixels(int row, std::uint32_t color, int x0 = kLeft, int x1 = kRight, int h = kRowH) const {
     RowPixels p;
-    const std::uint32_t green = makeColor(20, 100, 0);
+    const std::uint32_t green =
+        makeColor(OListBox::kSelectedRed, OListBox::kSelectedGreen, OListBox::kSelectedBlue);
     for (int y = kTop + row * h; y < kTop + (row + 1) * h; ++y)
       for (int x = x0; x < x1; ++x) {
         const std::uint32_t v = display.primary->pixel(x, y);
@@ -157,7 +158,9 @@ TEST_F(ListBoxPaintTest, ItemsShowTextOverTheTileOrTheGreenFillAndTheTileBelowTh
   EXPECT_EQ(rowPixels(2, colorOf(kSelectedTexture)).color, 0);
   // The text starts 4 pixels in: the first columns are background only.
   for (int y = kTop + kRowH; y < kTop + 2 * kRowH; ++y)
-    for (int x = kLeft; x < kLeft + 4; ++x) EXPECT_EQ(display.primary->pixel(x, y), makeColor(20, 100, 0));
+    for (int x = kLeft; x < kLeft + 4; ++x)
+      EXPECT_EQ(display.primary->pixel(x, y),
+                makeColor(OListBox::kSelectedRed, OListBox::kSelectedGreen, OListBox::kSelectedBlue));
   // Below the last item: the tile, down to the list's bottom and no further.
   for (int row = 3; row < 5; ++row) {
     const RowPixels below = rowPixels(row, 0);

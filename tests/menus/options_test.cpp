@@ -167,14 +167,14 @@ TEST_F(OptionsTest, ScrollBarsActAtOnceWithinTheirRanges) {
   EXPECT_EQ(settings.vehicleSpeed, 17);  // a page to the left
 }
 
-TEST_F(OptionsTest, ColourRequestsAnswerRedForControllersOrangeOtherwiseAndBlackOnWhiteLists) {
+TEST_F(OptionsTest, ColourRequestsAnswerRedForControllersOrangeOtherwiseOnLeatherAndParchmentOnLeatherLists) {
   enter(options);
   ui::ColorRequest r;
   r.control = combo(5)->window;
   EXPECT_NE(options.HandleMessage(ui::mainWindow(), ui::WM_CTLCOLOREDIT, 0, reinterpret_cast<ui::LParam>(&r)),
             -1);
   EXPECT_EQ((std::array<int, 6>{r.text.r, r.text.g, r.text.b, r.back.r, r.back.g, r.back.b}),
-            (std::array<int, 6>{255, 80, 80, 0, 0, 0}));
+            (std::array<int, 6>{255, 80, 80, 30, 16, 6}));
   r = {};
   r.control = combo(OptDisplayMode)->window;
   options.HandleMessage(ui::mainWindow(), ui::WM_CTLCOLOREDIT, 0, reinterpret_cast<ui::LParam>(&r));
@@ -184,7 +184,7 @@ TEST_F(OptionsTest, ColourRequestsAnswerRedForControllersOrangeOtherwiseAndBlack
   r.text = {1, 2, 3};
   options.HandleMessage(ui::mainWindow(), ui::WM_CTLCOLORLISTBOX, 0, reinterpret_cast<ui::LParam>(&r));
   EXPECT_EQ((std::array<int, 6>{r.text.r, r.text.g, r.text.b, r.back.r, r.back.g, r.back.b}),
-            (std::array<int, 6>{0, 0, 0, 255, 255, 255}));
+            (std::array<int, 6>{240, 218, 176, 70, 42, 22}));
 }
 
 TEST_F(OptionsTest, OpeningAListMakesBothPagesAlike) {

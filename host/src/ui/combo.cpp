@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "style.h"
 #include "widgets.h"
 
 namespace host::ui {
@@ -11,10 +12,6 @@ namespace {
 
 using detail::Widget;
 
-constexpr text::Rgb kSelectBack{0, 0, 128};
-constexpr text::Rgb kSelectText{255, 255, 255};
-constexpr text::Rgb kButtonFace{192, 192, 192};
-constexpr text::Rgb kBlack{0, 0, 0};
 constexpr int32_t kTextMarginPx = 3;
 
 constexpr uint8_t kKeyUp = 200, kKeyDown = 208, kKeyLeft = 203, kKeyRight = 205, kKeyHome = 199,
@@ -219,29 +216,31 @@ class Combo : public Widget {
     return open ? const_cast<Combo*>(this)->listRect() : video::Rect{};
   }
 
+  int32_t hoverPart(int32_t x, int32_t) const override {
+    // The drop button lights on its own; the field lights as a whole.
+    const video::Rect f = fieldRect();
+    return x >= f.right - std::min(f.width(), f.height()) ? 2 : 1;
+  }
+
   void paint(video::Surface& canvas) override {
     const ColorRequest colors = detail::askColors(parent, window, WM_CTLCOLOREDIT);
     const int32_t w = canvas.width(), h = canvas.height();
-    detail::fillRgb(canvas, {0, 0, w, h}, colors.back);
-    // The drop button: a square on the right with a down arrow.
     const int32_t bw = std::min(w, h);
+    // The field: a sunken well; the drop button: a metal plate with an arrow
+    // pressed in while the list is open.
+    detail::style::well(canvas, {0, 0, w - bw, h}, colors.back, hovered);
     const video::Rect button{w - bw, 0, w, h};
-    detail::fillRgb(canvas, button, kButtonFace);
-    detail::fillRgb(canvas, {button.left, 0, button.right, 1}, {255, 255, 255});
-    detail::fillRgb(canvas, {button.left, 0, button.left + 1, h}, {255, 255, 255});
-    detail::fillRgb(canvas, {button.left, h - 1, button.right, h}, {64, 64, 64});
-    detail::fillRgb(canvas, {button.right - 1, 0, button.right, h}, {64, 64, 64});
-    const int32_t cx = button.left + bw / 2, cy = h / 2 - bw / 8;
-    for (int32_t row = 0; row <= bw / 5; ++row)
-      detail::fillRgb(canvas, {cx - bw / 5 + row, cy + row, cx + bw / 5 - row + 1, cy + row + 1}, kBlack);
+    detail::bevelBox(canvas, button, open, hovered && hoveredPart == 2);
+    detail::style::arrow(canvas, button, detail::style::Pointing::Down);
+    const bool focused = focus() == window && !open;
+    if (focused) {
+      detail::style::highlight(canvas, {1, 1, w - bw - 1, h - 1});
+      detail::style::frame(canvas, {0, 0, w - bw, h}, detail::style::kFocusRim);
+    }
     if (selection >= 0 && selection < count()) {
-      video::Rect tr{kTextMarginPx, 0, w - bw - 1, h};
-      text::Rgb color = colors.text;
-      if (focus() == window && !open) {
-        detail::fillRgb(canvas, {1, 1, w - bw - 1, h - 1}, kSelectBack);
-        color = kSelectText;
-      }
-      text::drawText(canvas, items[selection], tr, face(), color,
+      const video::Rect tr{kTextMarginPx, 0, w - bw - 1, h};
+      text::drawText(canvas, items[selection], tr, face(),
+                     focused ? detail::style::kHighlightText : colors.text,
                      text::kAlignLeft | text::kAlignVCenter | text::kSingleLine);
     }
   }
@@ -249,14 +248,16 @@ class Combo : public Widget {
   void paintPopup(video::Surface& canvas) override {
     const ColorRequest colors = detail::askColors(parent, window, WM_CTLCOLORLISTBOX);
     const int32_t w = canvas.width(), h = canvas.height();
-    detail::fillRgb(canvas, {0, 0, w, h}, kBlack);
-    detail::fillRgb(canvas, {1, 1, w - 1, h - 1}, colors.back);
+    // A leather panel in a metal rim: ink outline, a lit rim, the list.
+    detail::fillRgb(canvas, {0, 0, w, h}, detail::style::kInk);
+    detail::style::gradient(canvas, {1, 1, w - 1, h - 1}, colors.back,
+                            detail::style::darker(colors.back, 0.3));
     const int32_t ih = itemHeight();
     for (int32_t i = top, y = 1; i < count() && y + ih <= h - 1; ++i, y += ih) {
       text::Rgb color = colors.text;
       if (i == highlight) {
-        detail::fillRgb(canvas, {1, y, w - 1, y + ih}, kSelectBack);
-        color = kSelectText;
+        detail::style::highlight(canvas, {1, y, w - 1, y + ih});
+        color = detail::style::kHighlightText;
       }
       text::drawText(canvas, items[i], {kTextMarginPx, y, w - 1, y + ih}, face(), color,
                      text::kAlignLeft | text::kAlignVCenter | text::kSingleLine);

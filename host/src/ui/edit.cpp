@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "style.h"
 #include "widgets.h"
 
 namespace host::ui {
@@ -14,8 +15,6 @@ using detail::Widget;
 
 constexpr int32_t kMarginPx = 2;    // space between the frame and the text
 constexpr uint32_t kBlinkMs = 500;  // caret on, caret off
-constexpr text::Rgb kSelectBack{0, 0, 128};
-constexpr text::Rgb kSelectText{255, 255, 255};
 
 // Key codes (host::input numbering) the edit uses.
 constexpr uint8_t kKeyBack = 14, kKeyDelete = 211, kKeyLeft = 203, kKeyRight = 205, kKeyHome = 199,
@@ -219,23 +218,25 @@ class Edit : public Widget {
   void paint(video::Surface& canvas) override {
     const ColorRequest colors = detail::askColors(parent, window, WM_CTLCOLOREDIT);
     const video::Rect all{0, 0, canvas.width(), canvas.height()};
-    detail::fillRgb(canvas, all, colors.back);
+    const bool focused = focus() == window;
+    // A sunken well, rimmed in amber while it has the keyboard.
+    detail::style::well(canvas, all, colors.back, hovered);
+    if (focused) detail::style::frame(canvas, all, detail::style::kFocusRim);
     const int32_t left = textLeft();
     const std::string_view shown = std::string_view(value).substr(std::min<size_t>(first, value.size()));
     const video::Rect textRect{left, 0, canvas.width() - kMarginPx, canvas.height()};
     const uint32_t fmt = text::kAlignLeft | text::kAlignVCenter | text::kSingleLine;
     text::drawText(canvas, shown, textRect, face(), colors.text, fmt);
-    const bool focused = focus() == window;
     if (focused && caret != anchor) {
       const int32_t a = std::max(selStart(), first), b = selEnd();
       if (b > a) {
         const int32_t x0 = left + width(std::string_view(value).substr(first, a - first));
         const int32_t x1 = left + width(std::string_view(value).substr(first, b - first));
         const video::Rect sel{x0, 0, std::min(x1, canvas.width() - kMarginPx), canvas.height()};
-        detail::fillRgb(canvas, sel, kSelectBack);
+        detail::style::highlight(canvas, sel);
         const video::Rect selText{x0, 0, canvas.width() - kMarginPx, canvas.height()};
         text::drawText(canvas, std::string_view(value).substr(a, b - a), {sel.left, 0, sel.right, sel.bottom},
-                       face(), kSelectText, fmt);
+                       face(), detail::style::kHighlightText, fmt);
         (void)selText;
       }
     }

@@ -467,9 +467,14 @@ class ListBox : public Widget {
     sendMessage(parent, WM_DRAWITEM, id, reinterpret_cast<LParam>(&d));
   }
 
+  int32_t hoverPart(int32_t x, int32_t y) const override {
+    return barShown() ? static_cast<int32_t>(partAt(x, y)) : 0;
+  }
+
   void paint(video::Surface& canvas) override {
     const Bar b = bar();
-    detail::paintTrack(canvas, b.track, b.strip, pressed);
+    detail::paintTrack(canvas, b.track, b.strip, pressed,
+                       hovered ? static_cast<TrackPart>(hoveredPart) : TrackPart::None);
   }
 
   video::Rect decorationRect() const override {

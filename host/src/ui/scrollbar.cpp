@@ -101,8 +101,11 @@ class ScrollBar : public Widget {
     repeatRequest();
   }
 
+  int32_t hoverPart(int32_t x, int32_t y) const override { return static_cast<int32_t>(partAt(x, y)); }
+
   void paint(video::Surface& canvas) override {
-    detail::paintTrack(canvas, geometry(), windowRect(window), pressed);
+    detail::paintTrack(canvas, geometry(), windowRect(window), pressed,
+                       hovered ? static_cast<TrackPart>(hoveredPart) : TrackPart::None);
   }
 
   ScrollInfo info;

@@ -3,15 +3,12 @@
 
 #include <algorithm>
 
+#include "style.h"
 #include "widgets.h"
 
 namespace host::ui::detail {
 
 namespace {
-
-constexpr text::Rgb kTrack{224, 224, 224};
-constexpr text::Rgb kTrackPressed{96, 96, 96};
-constexpr text::Rgb kBlack{0, 0, 0};
 
 // Coordinates along and across the axis, so that the arithmetic below is
 // written once.
@@ -86,32 +83,44 @@ int32_t alongThumb(const TrackLayout& t, int32_t x, int32_t y) {
   return along(t.axis, x, y) - lo(t.axis, t.thumb);
 }
 
-void paintTrack(video::Surface& canvas, const TrackLayout& t, const video::Rect& strip, TrackPart pressed) {
+void paintTrack(video::Surface& canvas, const TrackLayout& t, const video::Rect& strip, TrackPart pressed,
+                TrackPart hovered) {
   const TrackAxis axis = t.axis;
   auto local = [&](video::Rect r) {
     return video::Rect{r.left - strip.left, r.top - strip.top, r.right - strip.left, r.bottom - strip.top};
   };
   const int32_t a0 = crossLo(axis, strip), a1 = crossHi(axis, strip);
-  fillRgb(canvas, {0, 0, canvas.width(), canvas.height()}, kTrack);
+  // The groove: dark, shaded along its lit-from-above side.
+  const video::Rect all{0, 0, canvas.width(), canvas.height()};
+  fillRgb(canvas, all, style::kGroove);
+  if (horizontal(axis))
+    style::gradient(canvas, all, style::darker(style::kGroove, 0.45), style::lighter(style::kGroove, 0.08));
+  else
+    fillRgb(canvas, {0, 0, 1, canvas.height()}, style::darker(style::kGroove, 0.45));
   if (pressed == TrackPart::PageLess)
-    fillRgb(canvas, local(make(axis, lo(axis, t.track), lo(axis, t.thumb), a0, a1)), kTrackPressed);
+    fillRgb(canvas, local(make(axis, lo(axis, t.track), lo(axis, t.thumb), a0, a1)), style::kGroovePressed);
   if (pressed == TrackPart::PageMore)
-    fillRgb(canvas, local(make(axis, hi(axis, t.thumb), hi(axis, t.track), a0, a1)), kTrackPressed);
-  bevelBox(canvas, local(t.less), pressed == TrackPart::LessArrow);
-  bevelBox(canvas, local(t.more), pressed == TrackPart::MoreArrow);
-  if (length(axis, t.thumb) > 0) bevelBox(canvas, local(t.thumb), false);
-  // Arrow heads: a triangle pointing out of the bar, a quarter of its breadth.
-  auto arrow = [&](const video::Rect& box, bool pointsLess) {
-    const video::Rect b = local(box);
-    const int32_t size = std::max(1, (crossHi(axis, b) - crossLo(axis, b)) / 4);
-    const int32_t ca = (lo(axis, b) + hi(axis, b)) / 2, cc = (crossLo(axis, b) + crossHi(axis, b)) / 2;
-    for (int32_t i = 0; i < size; ++i) {
-      const int32_t a = pointsLess ? ca - size / 2 + i : ca + size / 2 - i;
-      fillRgb(canvas, make(axis, a, a + 1, cc - i, cc + i + 1), kBlack);
+    fillRgb(canvas, local(make(axis, hi(axis, t.thumb), hi(axis, t.track), a0, a1)), style::kGroovePressed);
+  bevelBox(canvas, local(t.less), pressed == TrackPart::LessArrow, hovered == TrackPart::LessArrow);
+  bevelBox(canvas, local(t.more), pressed == TrackPart::MoreArrow, hovered == TrackPart::MoreArrow);
+  if (length(axis, t.thumb) > 0) {
+    const video::Rect thumb = local(t.thumb);
+    bevelBox(canvas, thumb, pressed == TrackPart::Thumb, hovered == TrackPart::Thumb);
+    // Grip: three short grooves across the middle of a thumb long enough.
+    const int32_t len = length(axis, thumb), breadth = crossHi(axis, thumb) - crossLo(axis, thumb);
+    if (len >= 12 && breadth >= 8) {
+      const int32_t mid = (lo(axis, thumb) + hi(axis, thumb)) / 2;
+      const int32_t c0 = crossLo(axis, thumb) + breadth / 4, c1 = crossHi(axis, thumb) - breadth / 4;
+      for (int32_t k = -1; k <= 1; ++k) {
+        const int32_t at = mid + 3 * k;
+        fillRgb(canvas, make(axis, at - 1, at, c0, c1), style::kInk);
+        fillRgb(canvas, make(axis, at, at + 1, c0, c1), {226, 198, 150});
+      }
     }
-  };
-  arrow(t.less, true);
-  arrow(t.more, false);
+  }
+  const bool across = horizontal(axis);
+  style::arrow(canvas, local(t.less), across ? style::Pointing::Left : style::Pointing::Up);
+  style::arrow(canvas, local(t.more), across ? style::Pointing::Right : style::Pointing::Down);
 }
 
 }  // namespace host::ui::detail

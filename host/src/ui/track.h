@@ -44,9 +44,10 @@ int32_t trackOffsetForPointer(const TrackLayout& layout, int32_t x, int32_t y, i
 int32_t alongThumb(const TrackLayout& layout, int32_t x, int32_t y);
 
 // Paints the track into `canvas`, whose top-left corner is `strip`'s: the
-// track colour, a pressed page area darker, the bevelled arrow boxes (pressed
-// one sunken) with their arrow heads, and the thumb.
+// groove, a pressed page area lighter, the metal arrow boxes (the pressed one
+// sunken, the hovered one lit) with their arrow heads, and the thumb with its
+// grip.
 void paintTrack(video::Surface& canvas, const TrackLayout& layout, const video::Rect& strip,
-                TrackPart pressed);
+                TrackPart pressed, TrackPart hovered = TrackPart::None);
 
 }  // namespace host::ui::detail

@@ -185,6 +185,7 @@ void onKey(uint8_t code, bool down, bool repeat) {
 void onMouseMove(int32_t x, int32_t y) {
   State& s = S();
   s.mouse = {x, y};
+  detail::widgetHover(controlAt(x, y), x, y);
   if (detail::widgetMouseMove(x, y)) return;
   if (Window* c = capturedControl()) {
     const bool in = inside(c->rect, x, y);
@@ -396,9 +397,10 @@ Hwnd createMainWindow(std::string_view cp1252Title, WindowProc proc, Backend bac
       w = 1024;
       h = 768;
     }
-    sdlWin = SDL_CreateWindow(title.c_str(), s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED,
-                              s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED, w, h,
-                              (s.startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_SHOWN);
+    sdlWin =
+        SDL_CreateWindow(title.c_str(), s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED,
+                         s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED, w, h,
+                         (s.startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_SHOWN);
     if (!sdlWin) return nullptr;
     setWindowIcon(sdlWin);
     SDL_StopTextInput();

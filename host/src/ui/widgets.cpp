@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../sys/sdl_support.h"
+#include "style.h"
 
 namespace host::ui::detail {
 
@@ -133,7 +134,7 @@ ColorRequest askColors(Hwnd parent, Hwnd control, uint32_t message) {
   ColorRequest request;
   request.control = control;
   const LResult answer = sendMessage(parent, message, 0, reinterpret_cast<LParam>(&request));
-  if (answer == 0 || answer == -1) return ColorRequest{control, {0, 0, 0}, {255, 255, 255}};
+  if (answer == 0 || answer == -1) return ColorRequest{control, style::kListText, style::kListBack};
   return request;
 }
 
@@ -162,14 +163,8 @@ void fillRgb(video::Surface& s, const video::Rect& r, text::Rgb c) {
   }
 }
 
-void bevelBox(video::Surface& s, const video::Rect& r, bool pressed) {
-  constexpr text::Rgb kFace{192, 192, 192}, kLight{255, 255, 255}, kDark{64, 64, 64};
-  fillRgb(s, r, kFace);
-  const text::Rgb topLeft = pressed ? kDark : kLight, bottomRight = pressed ? kLight : kDark;
-  fillRgb(s, {r.left, r.top, r.right, r.top + 1}, topLeft);
-  fillRgb(s, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
-  fillRgb(s, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
-  fillRgb(s, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+void bevelBox(video::Surface& s, const video::Rect& r, bool pressed, bool hovered) {
+  style::plate(s, r, pressed ? style::Look::Pressed : hovered ? style::Look::Hovered : style::Look::Normal);
 }
 
 bool isSelfPainted(ControlKind kind) {
@@ -224,6 +219,16 @@ bool widgetMouseMove(int32_t x, int32_t y) {
     return false;
   }
   return false;
+}
+
+void widgetHover(Hwnd topmost, int32_t x, int32_t y) {
+  for (auto& [h, w] : R().widgets) {
+    const bool in = h == topmost;
+    const int32_t part = in ? w->hoverPart(x, y) : 0;
+    if (in != w->hovered || part != w->hoveredPart) w->dirty = true;
+    w->hovered = in;
+    w->hoveredPart = part;
+  }
 }
 
 bool widgetWheel(int32_t steps, Hwnd topmost) {

@@ -53,11 +53,17 @@ class Widget {
   // and its picture on a surface of that size; empty when none.
   virtual video::Rect decorationRect() const { return {}; }
   virtual void paintDecoration(video::Surface&) {}
+  // Which part of the control a pointer at (x, y) is over (a scroll bar's
+  // arrow or thumb); the control is painted anew when this or `hovered`
+  // changes. 0 for a control that looks the same wherever the pointer is.
+  virtual int32_t hoverPart(int32_t, int32_t) const { return 0; }
 
   Hwnd window;
   Hwnd parent;
   text::Font* font = nullptr;
   bool dirty = true;
+  bool hovered = false;     // the pointer is over the control
+  int32_t hoveredPart = 0;  // hoverPart() where the pointer is
 };
 
 // The record of a live self-painted control, or null.
@@ -82,6 +88,9 @@ Hwnd mouseCapture();
 // self-painted control and must not be handled further.
 bool widgetMouseButton(bool left, bool down, int32_t x, int32_t y, Hwnd topmostControl);
 bool widgetMouseMove(int32_t x, int32_t y);
+// The pointer moved to (x, y) over `topmostControl` (or none): the hover
+// looks follow it.
+void widgetHover(Hwnd topmostControl, int32_t x, int32_t y);
 // A wheel turn with the pointer over `topmostControl` (or none).
 bool widgetWheel(int32_t steps, Hwnd topmostControl);
 bool widgetKey(uint8_t keyCode, bool down);
@@ -98,8 +107,8 @@ void widgetsReset();
 
 // Fills `r` of a 32-bit surface with a colour.
 void fillRgb(video::Surface& s, const video::Rect& r, text::Rgb c);
-// A scroll-bar button or thumb: grey face with a one-pixel bevel, raised or
-// (pressed) sunken.
-void bevelBox(video::Surface& s, const video::Rect& r, bool pressed);
+// A scroll-bar or drop button, or a thumb: a metal plate, raised, lit
+// (hovered) or sunken (pressed).
+void bevelBox(video::Surface& s, const video::Rect& r, bool pressed, bool hovered = false);
 
 }  // namespace host::ui::detail

@@ -70,6 +70,7 @@ constexpr std::array<WeaponInfo, 7> kEnemyWeapons = {{
 const char* const kStyle = R"(
 body { margin: 0; background: #1d1a16; color: #e8e0d0; font: 16px/1.55 "DejaVu Sans", Verdana, sans-serif; }
 header { background: linear-gradient(#5a2a08, #2a1204); border-bottom: 3px solid #aa5f1e; padding: 22px 32px; }
+h1, h2, h3, nav, th, dt { font-family: "DejaVu Sans Condensed", "DejaVu Sans", sans-serif; font-weight: bold; }
 header h1 { margin: 0; font-size: 34px; letter-spacing: 2px; color: #ffc850; text-shadow: 2px 2px 0 #000; }
 header p { margin: 4px 0 0; color: #e0b080; }
 nav { background: #2a241d; padding: 8px 32px; border-bottom: 1px solid #4a3a28; }
@@ -83,7 +84,7 @@ th, td { border: 1px solid #4a3a28; padding: 6px 10px; text-align: left; vertica
 th { background: #3a2a18; color: #ffd890; }
 tr:nth-child(even) td { background: #25201a; }
 kbd { background: #3a3128; border: 1px solid #6a5a48; border-bottom-width: 3px; border-radius: 4px;
-      padding: 0 6px; font: 14px "DejaVu Sans Mono", monospace; color: #fff; white-space: nowrap; }
+      padding: 0 6px; font: 14px "DejaVu Sans Mono", monospace; color: #ffe8c0; white-space: nowrap; }
 .note { background: #2d2418; border-left: 4px solid #aa5f1e; padding: 8px 14px; margin: 14px 0; }
 dt { font-weight: bold; color: #ffd890; margin-top: 10px; }
 dd { margin-left: 22px; }

@@ -3,7 +3,9 @@
 // marks, trophy, background tile, text textures, logo). Interface colours
 // follow the frames of the screens: rust light (170, 95, 30), dark (81, 15, 0),
 // amber text (255, 200, 80).
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "art.h"
@@ -18,7 +20,6 @@ const Rgb kRustDark = rgb8(81, 15, 0);
 const Rgb kAmber = rgb8(255, 200, 80);
 const Rgb kGold = rgb8(240, 180, 50);
 const Rgb kInk = rgb8(28, 12, 4);
-const char* kFont = "DejaVu Sans";
 const char* kCondensed = "DejaVu Sans Condensed";
 const char* kSerif = "DejaVu Serif";
 
@@ -71,17 +72,54 @@ void button(cairo_t* cr, double w, double h, const char* caption, bool pressed, 
   };
   plate(cr, path, pw, ph, pressed);
   const double maxWidth = oval ? pw * 0.72 : pw - 14;
-  drawCaption(cr, caption, pw / 2 + 1, ph / 2 + 1, textSize, maxWidth, kInk, kInk, 0);  // engraved shadow
+  drawCaption(cr, caption, pw / 2 + 1, ph / 2 + 1, textSize, maxWidth, kInk, kInk, 0, true,
+              kCondensed);  // engraved shadow
   drawCaption(cr, caption, pw / 2, ph / 2, textSize, maxWidth, pressed ? darken(kAmber, 0.15) : kAmber,
-              kRustDark, 2.5);
+              kRustDark, 2.5, true, kCondensed);
   cairo_restore(cr);
 }
 
-// Text label: amber with a dark outline, centred in its box.
-void label(cairo_t* cr, const RegionDef& r, const char* text, double size, Rgb fill = kAmber,
-           const char* font = kFont) {
+// Labels are set on a common baseline: centred on the cap height, so that
+// words with and without descenders line up.
+constexpr double kLabelOutline = 2.5;
+
+// The largest size at which `text` in the label face fits region `r` with
+// its outline: its width, and the face's cap height plus descent.
+double labelFit(cairo_t* cr, const RegionDef& r, const char* text) {
+  cairo_save(cr);
+  cairo_select_font_face(cr, kCondensed, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 100);
+  cairo_text_extents_t e, hg;
+  cairo_text_extents(cr, text, &e);
+  cairo_text_extents(cr, "Hg", &hg);
+  cairo_restore(cr);
+  const double byWidth = e.width > 0 ? 100 * (r.w() - 2 * kLabelOutline - 2) / e.width : 1e9;
+  const double byHeight = hg.height > 0 ? 100 * (r.h() - 2 * kLabelOutline - 1) / hg.height : 1e9;
+  return std::min(byWidth, byHeight);
+}
+
+// Text label: amber with a dark outline, centred in its box on the cap
+// height, at the size given (the group's).
+void label(cairo_t* cr, const RegionDef& r, const char* text, double size, Rgb fill = kAmber) {
   forEachFrame(cr, r, [&](cairo_t* c, int) {
-    drawCaption(c, text, r.w() / 2.0, r.h() / 2.0, size, r.w() - 2, fill, kInk, 2.5, true, font);
+    cairo_select_font_face(c, kCondensed, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(c, size);
+    cairo_text_extents_t e, cap, hg;
+    cairo_text_extents(c, text, &e);
+    cairo_text_extents(c, "H", &cap);
+    cairo_text_extents(c, "Hg", &hg);
+    // The block from the cap line to the descender is centred vertically.
+    const double descent = hg.height + hg.y_bearing;
+    const double baseline = r.h() / 2.0 + (-cap.y_bearing - descent) / 2.0;
+    cairo_new_path(c);
+    cairo_move_to(c, r.w() / 2.0 - e.width / 2 - e.x_bearing, std::round(baseline));
+    cairo_text_path(c, text);
+    setColor(c, kInk);
+    cairo_set_line_width(c, kLabelOutline);
+    cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(c);
+    setColor(c, fill);
+    cairo_fill(c);
   });
 }
 
@@ -89,12 +127,12 @@ void label(cairo_t* cr, const RegionDef& r, const char* text, double size, Rgb f
 void title(cairo_t* cr, const RegionDef& r, const char* text) {
   forEachFrame(cr, r, [&](cairo_t* c, int) {
     cairo_new_path(c);
-    captionPath(c, text, r.w() / 2.0 + 2, r.h() / 2.0 + 2, 38, r.w() - 8, true, kSerif);
+    captionPath(c, text, r.w() / 2.0 + 2, r.h() / 2.0 + 2, 40, r.w() - 8, true, kCondensed);
     setColor(c, kInk);
     cairo_set_line_width(c, 4);
     cairo_stroke_preserve(c);
     cairo_fill(c);
-    captionPath(c, text, r.w() / 2.0, r.h() / 2.0, 38, r.w() - 8, true, kSerif);
+    captionPath(c, text, r.w() / 2.0, r.h() / 2.0, 40, r.w() - 8, true, kCondensed);
     setColor(c, kRustDark);
     cairo_set_line_width(c, 3.5);
     cairo_stroke_preserve(c);
@@ -365,44 +403,42 @@ void drawMenuSheet(cairo_t* cr) {
   forEachFrame(cr, region("checkbox small off"), [](cairo_t* c, int) { checkSwitch(c, false, false); });
   forEachFrame(cr, region("checkbox small on"), [](cairo_t* c, int) { checkSwitch(c, false, true); });
 
+  // Labels in the interface's family (DejaVu Sans Condensed, bold), one size
+  // for each group that shares a screen, so that no label of a panel looks
+  // larger than its neighbour: the size is the largest at which every label
+  // of the group fits its region.
   struct Text {
     const char* region;
     const char* text;
-    double size;
   };
-  for (const Text& t : {Text{"label forward", "Forward", 19},
-                        Text{"label back", "Reverse", 19},
-                        Text{"label right", "Turn right", 19},
-                        Text{"label left", "Turn left", 19},
-                        Text{"label fire", "Fire", 19},
-                        Text{"label turret", "Turret", 22},
-                        Text{"label weapon", "Weapon", 22},
-                        Text{"heading key set 1", "1", 20},
-                        Text{"heading key set 2", "2", 20},
-                        Text{"heading key set 3", "3", 20},
-                        Text{"label panel players", "Players", 20},
-                        Text{"label panel sound", "Sound", 20},
-                        Text{"label panel display", "Display", 20},
-                        Text{"label panel rules", "Rules", 20},
-                        Text{"score heading 1", "Player", 20},
-                        Text{"score heading 2", "Wins", 18},
-                        Text{"label display mode", "Display mode", 15},
-                        Text{"label view opt 1", "Merge views", 15},
-                        Text{"label view opt 2", "Look ahead along hull", 15},
-                        Text{"label view opt 3", "Look ahead along turret", 15},
-                        Text{"heading play list", "Play list", 22},
-                        Text{"heading map list", "Available maps", 22},
-                        Text{"label effects volume", "Effects volume", 15},
-                        Text{"label music folder", "Music folder", 15},
-                        Text{"label music volume", "Music volume", 15},
-                        Text{"label music in game", "Music in game", 15},
-                        Text{"label music in menus", "Music in menus", 15},
-                        Text{"label vehicle speed", "Vehicle speed", 15},
-                        Text{"empty list hint", "Add maps to the play list!", 15},
-                        Text{"label rounds to win", "Rounds to win", 15},
-                        Text{"credits strip", "A game by the Brevorn team", 14}}) {
-    label(cr, region(t.region), t.text, t.size);
-  }
+  const Text panelHeadings[] = {{"label panel players", "Players"}, {"label panel sound", "Sound"},
+                                {"label panel display", "Display"}, {"label panel rules", "Rules"},
+                                {"heading play list", "Play list"}, {"heading map list", "Available maps"},
+                                {"score heading 1", "Player"},      {"score heading 2", "Wins"}};
+  const Text optionLabels[] = {
+      {"label display mode", "Display mode"},        {"label view opt 1", "Merge views"},
+      {"label view opt 2", "Look ahead along hull"}, {"label view opt 3", "Look ahead along turret"},
+      {"label effects volume", "Effects volume"},    {"label music folder", "Music folder"},
+      {"label music volume", "Music volume"},        {"label music in game", "Music in game"},
+      {"label music in menus", "Music in menus"},    {"label vehicle speed", "Vehicle speed"},
+      {"label rounds to win", "Rounds to win"}};
+  const Text keyLabels[] = {{"label forward", "Forward"},  {"label back", "Reverse"},
+                            {"label right", "Turn right"}, {"label left", "Turn left"},
+                            {"label fire", "Fire"},        {"label turret", "Turret"},
+                            {"label weapon", "Weapon"},    {"heading key set 1", "1"},
+                            {"heading key set 2", "2"},    {"heading key set 3", "3"}};
+  const Text lines[] = {{"empty list hint", "Add maps to the play list!"},
+                        {"credits strip", "A game by the Brevorn team"}};
+  auto drawGroup = [&](const Text* begin, const Text* end, double largest) {
+    double size = largest;
+    for (const Text* t = begin; t != end; ++t)
+      size = std::min(size, labelFit(cr, region(t->region), t->text));
+    for (const Text* t = begin; t != end; ++t) label(cr, region(t->region), t->text, size);
+  };
+  drawGroup(std::begin(panelHeadings), std::end(panelHeadings), 24);
+  drawGroup(std::begin(optionLabels), std::end(optionLabels), 18);
+  drawGroup(std::begin(keyLabels), std::end(keyLabels), 22);
+  for (const Text& t : lines) drawGroup(&t, &t + 1, 18);
   title(cr, region("title options"), "OPTIONS");
   title(cr, region("title pregame"), "MATCH");
   title(cr, region("title keys"), "KEY CONFIGURATION");
