@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -37,10 +38,14 @@ constexpr Box kBack{559, 696, 712, 748};
 bool black(e2e::Rgb c) {
   return c.r < 8 && c.g < 8 && c.b < 8;
 }
+// The options screen's text fields: dark leather wells.
+bool fieldBack(e2e::Rgb c) {
+  return std::abs(c.r - 30) <= 8 && std::abs(c.g - 16) <= 8 && std::abs(c.b - 6) <= 8;
+}
 bool optionsShown(const e2e::Image& img) {
-  return img.valid() && black(img.at(kName1.right - 3, kName1.top + 2)) &&
-         black(img.at(kRounds.left + 2, kRounds.top + 2)) && !black(img.at(kName1.left - 8, kName1.top - 8)) &&
-         !black(img.at(20, 20));
+  return img.valid() && fieldBack(img.at(kName1.right - 3, kName1.top + 2)) &&
+         fieldBack(img.at(kRounds.left + 2, kRounds.top + 2)) &&
+         !black(img.at(kName1.left - 8, kName1.top - 8)) && !black(img.at(20, 20));
 }
 
 // Every entry below `root`: its type, mode and, for files, size and a
@@ -77,7 +82,9 @@ std::int32_t i32(const std::vector<std::uint8_t>& d, std::size_t at) {
 std::pair<int, int> pngSize(const fs::path& p) {
   const std::vector<std::uint8_t> d = e2e::readFile(p);
   if (d.size() < 24 || std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return {0, 0};
-  auto be = [&](std::size_t at) { return int(d[at]) << 24 | int(d[at + 1]) << 16 | int(d[at + 2]) << 8 | d[at + 3]; };
+  auto be = [&](std::size_t at) {
+    return int(d[at]) << 24 | int(d[at + 1]) << 16 | int(d[at + 2]) << 8 | d[at + 3];
+  };
   return {be(16), be(20)};
 }
 
@@ -91,8 +98,9 @@ class Installed : public ::testing::Test {
     const fs::path build = fs::path(BV_GAME_DIR).parent_path();
     outside::Options o;
     o.mergeStderr = true;
-    const outside::Result r = outside::run(
-        {"make", "-s", "-C", BV_SOURCE_DIR, "install", "BUILD=" + build.string(), "PREFIX=" + prefix.string()}, o);
+    const outside::Result r = outside::run({"make", "-s", "-C", BV_SOURCE_DIR, "install",
+                                            "BUILD=" + build.string(), "PREFIX=" + prefix.string()},
+                                           o);
     ASSERT_TRUE(r.started);
     ASSERT_EQ(r.exitCode, 0) << r.out;
   }
@@ -123,17 +131,19 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, LayoutRunPathDesktopEntryAndMetadata) {
-  for (const char* f : {"bin/brevorn", "bin/loopconv", "lib/brevorn/libbvhost.so", "lib/brevorn/libkorvax1x.so",
-                        "share/brevorn/gfx/game32.bmp", "share/brevorn/gfx/menu32.bmp", "share/brevorn/map/arena.map",
-                        "share/brevorn/snd/menuloop.bve", "share/brevorn/doc/en/index.html",
-                        "share/brevorn/fonts/brevorn-fonts.conf"})
+  for (const char* f :
+       {"bin/brevorn", "bin/loopconv", "lib/brevorn/libbvhost.so", "lib/brevorn/libkorvax1x.so",
+        "share/brevorn/gfx/game32.bmp", "share/brevorn/gfx/menu32.bmp", "share/brevorn/map/arena.map",
+        "share/brevorn/snd/menuloop.bve", "share/brevorn/doc/en/index.html",
+        "share/brevorn/fonts/brevorn-fonts.conf"})
     EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
   // Installed means not portable; the libraries stay out of the system's path.
   EXPECT_FALSE(fs::exists(prefix / "bin" / "portable.txt"));
   EXPECT_FALSE(fs::exists(prefix / "lib" / "libbvhost.so"));
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     const std::string n = std::to_string(size);
-    const fs::path icon = prefix / "share/icons/hicolor" / (n + "x" + n) / "apps" / (std::string(kAppId) + ".png");
+    const fs::path icon =
+        prefix / "share/icons/hicolor" / (n + "x" + n) / "apps" / (std::string(kAppId) + ".png");
     EXPECT_EQ(pngSize(icon), std::make_pair(size, size)) << icon;
   }
 
@@ -166,9 +176,9 @@ TEST_F(Installed, LayoutRunPathDesktopEntryAndMetadata) {
 
   // make uninstall takes away every file it put there.
   const fs::path build = fs::path(BV_GAME_DIR).parent_path();
-  const outside::Result u = outside::run(
-      {"make", "-s", "-C", BV_SOURCE_DIR, "uninstall", "BUILD=" + build.string(), "PREFIX=" + prefix.string()},
-      merged);
+  const outside::Result u = outside::run({"make", "-s", "-C", BV_SOURCE_DIR, "uninstall",
+                                          "BUILD=" + build.string(), "PREFIX=" + prefix.string()},
+                                         merged);
   ASSERT_EQ(u.exitCode, 0) << u.out;
   for (const auto& [path, what] : listing(prefix))
     EXPECT_EQ(what.substr(0, 2), "16") << "left after uninstall: " << path;  // only (empty) folders
@@ -193,9 +203,8 @@ TEST_F(Installed, ThePlayersFilesGoToTheXdgFoldersAndThePrefixStaysAsInstalled) 
       return !lines.empty() && lines.front() == "Lokitiedosto avattu";
     })) << game.stderrText();
 
-    e2e::Image menu = game.waitForPicture(20s, [](const e2e::Image& img) {
-      return img.valid() && !black(img.at(20, 20));
-    });
+    e2e::Image menu =
+        game.waitForPicture(20s, [](const e2e::Image& img) { return img.valid() && !black(img.at(20, 20)); });
     ASSERT_TRUE(menu.valid()) << "no menu\n" << game.stderrText();
     save(menu, "installed-menu.bmp");
     // A screenshot lands in the data folder (Print Screen counts half a
@@ -220,8 +229,9 @@ TEST_F(Installed, ThePlayersFilesGoToTheXdgFoldersAndThePrefixStaysAsInstalled) 
     ASSERT_TRUE(game.key("ctrl+a"));
     ASSERT_EQ(x.xdotool({"type", "--delay", "30", "3"}).exitCode, 0);
     ASSERT_TRUE(game.click(kBack.cx(), kBack.cy()));
-    ASSERT_TRUE(game.waitForPicture(10s, [](const e2e::Image& img) { return img.valid() && !optionsShown(img); })
-                    .valid());
+    ASSERT_TRUE(
+        game.waitForPicture(10s, [](const e2e::Image& img) { return img.valid() && !optionsShown(img); })
+            .valid());
     int exitCode = -1;
     for (int attempt = 0; attempt < 40 && game.running(); ++attempt) {
       game.click(kMenuQuit.cx() + attempt % 2, kMenuQuit.cy());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -50,12 +51,16 @@ constexpr Box kMenuQuit{412, 569, 612, 699};
 bool black(e2e::Rgb c) {
   return c.r < 8 && c.g < 8 && c.b < 8;
 }
-// The options screen is up: the name edits are painted black.
+// The options screen's text fields: dark leather wells.
+bool fieldBack(e2e::Rgb c) {
+  return std::abs(c.r - 30) <= 8 && std::abs(c.g - 16) <= 8 && std::abs(c.b - 6) <= 8;
+}
+// The options screen is up: the name and rounds fields are painted.
 bool optionsShown(const e2e::Image& img) {
   // (The black "Loading..." page at start-up is told apart by the tiled
   // background around the fields.)
-  return img.valid() && black(img.at(kName1.right - 3, kName1.top + 2)) &&
-         black(img.at(kRounds.left + 2, kRounds.top + 2)) &&
+  return img.valid() && fieldBack(img.at(kName1.right - 3, kName1.top + 2)) &&
+         fieldBack(img.at(kRounds.left + 2, kRounds.top + 2)) &&
          !black(img.at(kName1.left - 8, kName1.top - 8)) && !black(img.at(20, 20));
 }
 bool sameRegion(const e2e::Image& a, const e2e::Image& b, const Box& r) {

@@ -74,9 +74,7 @@ void plate(video::Surface& s, const video::Rect& r, Look look) {
 
 void well(video::Surface& s, const video::Rect& r, text::Rgb back, bool hovered) {
   if (r.width() <= 0 || r.height() <= 0) return;
-  const text::Rgb face = hovered ? lighter(back, 0.08) : back;
-  // A faint light from above: the well is a touch darker at its top.
-  gradient(s, r, darker(face, 0.25), face);
+  fillRgb(s, r, back);
   if (r.width() < 3 || r.height() < 3) return;
   fillRgb(s, {r.left, r.top, r.right, r.top + 1}, kInk);
   fillRgb(s, {r.left, r.top, r.left + 1, r.bottom}, kInk);

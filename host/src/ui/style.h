@@ -36,8 +36,8 @@ enum class Look { Normal, Hovered, Pressed };
 void plate(video::Surface& s, const video::Rect& r, Look look);
 // A vertical gradient from `top` to `bottom` over `r`.
 void gradient(video::Surface& s, const video::Rect& r, text::Rgb top, text::Rgb bottom);
-// A sunken well of colour `back` filling `r`: a shaded top-left and a lit
-// bottom-right edge (lighter when hovered).
+// A sunken well of colour `back` filling `r`: an ink top-left and a lit
+// bottom-right edge, brighter when hovered.
 void well(video::Surface& s, const video::Rect& r, text::Rgb back, bool hovered);
 // A one-pixel frame just inside `r`.
 void frame(video::Surface& s, const video::Rect& r, text::Rgb c);

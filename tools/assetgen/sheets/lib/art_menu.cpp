@@ -98,9 +98,11 @@ double labelFit(cairo_t* cr, const RegionDef& r, const char* text) {
   return std::min(byWidth, byHeight);
 }
 
-// Text label: amber with a dark outline, centred in its box on the cap
-// height, at the size given (the group's).
-void label(cairo_t* cr, const RegionDef& r, const char* text, double size, Rgb fill = kAmber) {
+// Text label: amber with a dark outline, on the cap height of its box, at
+// the size given (the group's); centred, or at the box's left edge (labels
+// that stand in a column beside their controls).
+void label(cairo_t* cr, const RegionDef& r, const char* text, double size, bool leftAligned = false,
+           Rgb fill = kAmber) {
   forEachFrame(cr, r, [&](cairo_t* c, int) {
     cairo_select_font_face(c, kCondensed, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(c, size);
@@ -112,7 +114,8 @@ void label(cairo_t* cr, const RegionDef& r, const char* text, double size, Rgb f
     const double descent = hg.height + hg.y_bearing;
     const double baseline = r.h() / 2.0 + (-cap.y_bearing - descent) / 2.0;
     cairo_new_path(c);
-    cairo_move_to(c, r.w() / 2.0 - e.width / 2 - e.x_bearing, std::round(baseline));
+    const double x = leftAligned ? kLabelOutline - e.x_bearing : r.w() / 2.0 - e.width / 2 - e.x_bearing;
+    cairo_move_to(c, x, std::round(baseline));
     cairo_text_path(c, text);
     setColor(c, kInk);
     cairo_set_line_width(c, kLabelOutline);
@@ -249,12 +252,12 @@ void trophy(cairo_t* cr, double w, double h) {
 void checkSwitch(cairo_t* cr, bool big, bool on) {
   if (big) {
     roundedRect(cr, 0.5, 0.5, 44, 19, 9.5);
-    fillLit(cr, on ? rgb8(40, 120, 30) : rgb8(60, 40, 34), 1.2, -0.3);
+    fillLit(cr, on ? rgb8(150, 100, 30) : rgb8(60, 40, 34), 1.2, -0.3);
     const double kx = on ? 34.5 : 10.5;
     cairo_arc(cr, kx, 10, 8, 0, 2 * M_PI);
     fillDome(cr, on ? kAmber : rgb8(150, 130, 110), 1.0);
     drawCaption(cr, on ? "ON" : "OFF", on ? 14 : 30, 10, 9, 18,
-                on ? rgb8(230, 255, 210) : rgb8(200, 180, 160), kInk, 0, true, kCondensed);
+                on ? rgb8(255, 236, 190) : rgb8(200, 180, 160), kInk, 0, true, kCondensed);
   } else {
     roundedRect(cr, 1.5, 1.5, 17, 17, 3);
     fillLit(cr, rgb8(60, 40, 34), 1.2, -0.3);
@@ -429,16 +432,16 @@ void drawMenuSheet(cairo_t* cr) {
                             {"heading key set 2", "2"},    {"heading key set 3", "3"}};
   const Text lines[] = {{"empty list hint", "Add maps to the play list!"},
                         {"credits strip", "A game by the Brevorn team"}};
-  auto drawGroup = [&](const Text* begin, const Text* end, double largest) {
+  auto drawGroup = [&](const Text* begin, const Text* end, double largest, bool leftAligned) {
     double size = largest;
     for (const Text* t = begin; t != end; ++t)
       size = std::min(size, labelFit(cr, region(t->region), t->text));
-    for (const Text* t = begin; t != end; ++t) label(cr, region(t->region), t->text, size);
+    for (const Text* t = begin; t != end; ++t) label(cr, region(t->region), t->text, size, leftAligned);
   };
-  drawGroup(std::begin(panelHeadings), std::end(panelHeadings), 24);
-  drawGroup(std::begin(optionLabels), std::end(optionLabels), 18);
-  drawGroup(std::begin(keyLabels), std::end(keyLabels), 22);
-  for (const Text& t : lines) drawGroup(&t, &t + 1, 18);
+  drawGroup(std::begin(panelHeadings), std::end(panelHeadings), 24, false);
+  drawGroup(std::begin(optionLabels), std::end(optionLabels), 18, true);
+  drawGroup(std::begin(keyLabels), std::end(keyLabels), 22, false);
+  for (const Text& t : lines) drawGroup(&t, &t + 1, 18, false);
   title(cr, region("title options"), "OPTIONS");
   title(cr, region("title pregame"), "MATCH");
   title(cr, region("title keys"), "KEY CONFIGURATION");
