@@ -165,9 +165,7 @@ for (cx, cy, rx, ry) in [(30, 166, 16, 9), (48, 176, 9, 6), (74, 176, 13, 8), (1
                          (100, 200, 12, 10), (110, 176, 7, 5), (58, 238, 16, 7), (86, 240, 8, 5),
                          (10, 226, 6, 8)]:
     blob(cx, cy, rx, ry, "m", 0.5, salt=3)
-# grass tussocks inside the mud
-for (cx, cy, rx, ry) in [(28, 164, 4, 3), (74, 178, 3, 2), (100, 202, 4, 3), (16, 198, 3, 4)]:
-    blob(cx, cy, rx, ry, ".", 0.4, salt=19)
+
 
 # the Quarry: gravel all round the pits
 for (cx, cy, rx, ry) in [(186, 208, 30, 14), (240, 176, 14, 20), (164, 236, 18, 10)]:
@@ -177,10 +175,12 @@ for (cx, cy, rx, ry) in [(186, 208, 30, 14), (240, 176, 14, 20), (164, 236, 18, 
 for (cx, cy, rx, ry) in [(70, 62, 9, 6), (46, 96, 7, 5), (92, 92, 8, 6)]:
     blob(cx, cy, rx, ry, "d", 0.3, salt=5)
 
-# farmland round the Crossing: ploughed dirt fields, square-ish with hedges
-FIELDS = [(86, 104, 14, 10), (150, 150, 14, 10), (88, 152, 12, 12), (160, 100, 12, 9)]
+# farmland round the Crossing: each field ploughed in strips of four cells
+# with a grass balk between them
+FIELDS = [(86, 104, 14, 10), (144, 188, 14, 10), (88, 152, 14, 12), (160, 100, 14, 9)]
 for (c0, r0, w, h) in FIELDS:
-    rect(c0, r0, w, h, "d")
+    for x in range(c0, c0 + w, 5):
+        rect(x, r0, min(4, c0 + w - x), h, "d")
 
 # -- rock: the Spine, mesas, the quarry pits, outcrops ------------------------
 SPINE = [(258, 122), (238, 117), (216, 124), (196, 118), (176, 125), (158, 119)]
@@ -387,6 +387,21 @@ def draw_bases():
         obj(f"multiplier {cc + 1} {rr} factor=5")
         for k in (0, 2):
             items[rr + (1 if player <= 2 else -1)][cc + k] = "B"
+        # a shed of hard walls open to the yard, with supplies stacked by it;
+        # drawn for player 1's base and mirrored into the other corners
+        flip_c, flip_r = player in (2, 4), player in (3, 4)
+
+        def at(ox, oy, cw=1, ch=1):
+            return (c0 + (w - cw - ox if flip_c else ox), r0 + (h - ch - oy if flip_r else oy))
+        for ox in range(15, 20):
+            for oy in range(11, 15):
+                if ox in (15, 19) or oy in (11, 14):
+                    if not (ox == 15 and oy in (12, 13)):
+                        c, r = at(ox, oy)
+                        items[r][c] = "H"
+        for ox in (16, 17, 18):
+            c, r = at(ox, 16)
+            obj(f"boulder {c} {r} kind=3")
 
 
 # ---- the Crossing ----------------------------------------------------------------
@@ -449,7 +464,7 @@ def draw_redrock():
         ("monster 192 100", 192, 100, 2, 2),
     ]:
         obj(line, c, r, w, h, margin=2)
-    for (c, r) in [(200, 56), (238, 44), (168, 68)]:
+    for (c, r) in [(200, 56), (186, 92), (168, 68)]:
         obj(f"fireball_source {c} {r}", c, r)
     obj("crate 212 88 weapon=ga_rocket", 212, 88)
     obj("multiplier 213 88 factor=50", 213, 88)
@@ -633,6 +648,11 @@ def scatter():
 
 def hedges():
     for (c0, r0, w, h) in FIELDS:
+        # a few bushes along the balks between the strips
+        for x in range(c0 + 4, c0 + w, 5):
+            for r in range(r0, r0 + h):
+                if free(x, r) and rnd(x, r, 52) < 0.3:
+                    items[r][x] = "b"
         for c in range(c0 - 1, c0 + w + 1):
             for r in (r0 - 1, r0 + h):
                 if free(c, r) and (c - c0) % 7 not in (3, 4):
