@@ -189,6 +189,12 @@ bool expectedGrass(Edge e, int i) {
   return false;
 }
 
+// The two pixels on either side of where a boundary crosses an edge are a
+// blend of grass and family (edges are anti-aliased): either may read as grass.
+bool blendAt(Edge e, int i) {
+  return (e == gF && (i == 5 || i == 6)) || (e == Fg && (i == 13 || i == 14));
+}
+
 uint32_t tilePixel(const GroundSet& s, int tile, int x, int y) {
   const auto& r = region(s.region);
   const auto o = frameOrigin(r, s.first + tile);
@@ -214,8 +220,10 @@ TEST(GroundTiles, EveryEdgeShowsTheShapesBoundary) {
     for (int tile = 0; tile < 28; ++tile)
       for (int edge = 0; edge < 4; ++edge)
         for (int i = 0; i < 20; ++i)
-          ASSERT_EQ(isGrass(edgePixel(s, tile, edge, i)), expectedGrass(kEdges[tile / 2][edge], i))
+          if (!blendAt(kEdges[tile / 2][edge], i)) {
+            ASSERT_EQ(isGrass(edgePixel(s, tile, edge, i)), expectedGrass(kEdges[tile / 2][edge], i))
               << s.region << "+" << s.first << " tile " << tile << " edge " << edge << " pixel " << i;
+          }
 }
 
 int colourStep(uint32_t a, uint32_t b) {
@@ -238,7 +246,9 @@ TEST(GroundTiles, NeighbouringTilesJoinWithoutASeam) {
           double step = 0, reference = 0;
           for (int i = 0; i < 20; ++i) {
             const uint32_t pa = edgePixel(s, a, edgeA, i), pb = edgePixel(s, b, edgeB, i);
-            ASSERT_EQ(isGrass(pa), isGrass(pb)) << s.region << "+" << s.first << " tiles " << a << "," << b;
+            if (!blendAt(kEdges[a / 2][edgeA], i)) {
+              ASSERT_EQ(isGrass(pa), isGrass(pb)) << s.region << "+" << s.first << " tiles " << a << "," << b;
+            }
             const GroundSet& ref = isGrass(pb) ? grass : s;
             step += colourStep(pa, pb);
             reference += colourStep(edgePixel(ref, 0, edgeA, i), edgePixel(ref, 0, edgeB, i));
@@ -255,6 +265,72 @@ TEST(GroundTiles, BaseGrassTilesJoinTheFamilyFreeEdges) {
   for (int v = 0; v < 4; ++v)
     for (int edge = 0; edge < 4; ++edge)
       for (int i = 0; i < 20; ++i) EXPECT_TRUE(isGrass(edgePixel(grass, v, edge, i))) << v << " " << edge;
+}
+
+// Green against red and blue: darkening keeps it, a blend of grass with
+// another ground moves it between the two grounds' own values.
+double greenRatio(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return double(g) / std::max(1, std::max(r, b));
+}
+
+// Edges of patches are anti-aliased: every row or column of a transition tile
+// that starts on grass and ends on the family (or the other way) passes
+// through pixels that are neither, but a blend of the two.
+TEST(GroundTiles, TransitionsBlendAcrossTheirBoundary) {
+  double grassMin = 1e9;
+  for (int look = 0; look < 3; ++look)
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) grassMin = std::min(grassMin, greenRatio(tilePixel({"ground 100-131", 0}, look, x, y)));
+  for (const GroundSet& s : kSets) {
+    double familyMax = 0;
+    for (int look = 0; look < 3; ++look)
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) familyMax = std::max(familyMax, greenRatio(tilePixel(s, look, x, y)));
+    ASSERT_LT(familyMax + 0.1, grassMin) << s.region << "+" << s.first;
+    const auto kind = [&](uint32_t p) {  // -1 family, 1 grass, 0 a blend
+      const double g = greenRatio(p);
+      return g <= familyMax + 0.03 ? -1 : g >= grassMin - 0.03 ? 1 : 0;
+    };
+    int crossings = 0;
+    for (int tile = 4; tile < 28; ++tile)
+      for (int line = 0; line < 20; ++line)
+        for (int vertical = 0; vertical < 2; ++vertical) {
+          const auto at = [&](int i) {
+            return vertical ? tilePixel(s, tile, line, i) : tilePixel(s, tile, i, line);
+          };
+          if (kind(at(0)) * kind(at(19)) != -1) continue;
+          ++crossings;
+          int blends = 0;
+          for (int i = 1; i < 19; ++i) blends += kind(at(i)) == 0;
+          EXPECT_GT(blends, 0) << s.region << "+" << s.first << " tile " << tile << (vertical ? " column " : " row ")
+                               << line;
+        }
+    EXPECT_GT(crossings, 100) << s.region << "+" << s.first;
+  }
+}
+
+// The three plain looks of a full tile differ inside and share their outer
+// pixels, so any look joins any other; the decal look is the first plain look
+// with a picture in its middle.
+TEST(GroundTiles, FullTileLooksDifferInsideAndShareTheirEdges) {
+  std::vector<GroundSet> sets(std::begin(kSets), std::end(kSets));
+  sets.push_back({"ground 100-131", 0});
+  for (const GroundSet& s : sets) {
+    for (int look = 1; look < 4; ++look) {
+      int inside = 0;
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+          const bool edge = x == 0 || y == 0 || x == 19 || y == 19;
+          const uint32_t a = tilePixel(s, 0, x, y), b = tilePixel(s, look, x, y);
+          if (edge)
+            ASSERT_EQ(a, b) << s.region << "+" << s.first << " look " << look << " at " << x << "," << y;
+          else
+            inside += colourStep(a, b) > 16;
+        }
+      EXPECT_GT(inside, look == 3 ? 15 : 60) << s.region << "+" << s.first << " look " << look;
+    }
+  }
 }
 
 // ---- rotations --------------------------------------------------------------------------------
