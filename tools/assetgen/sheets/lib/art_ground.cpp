@@ -220,12 +220,13 @@ double shapeDistance(int pair, double px, double py) {
   return 40;  // full tile
 }
 
-// The noisy boundary: shape distance plus a displacement of up to about two
+// The noisy boundary: shape distance plus a displacement of up to about three
 // pixels that belongs to the tile (shape and look) and vanishes at the edges.
 double boundaryDistance(int family, int pair, int look, double px, double py) {
   const int seed = 500 + family * 64 + pair * 4 + look;
-  const double n = 0.8 * tiledNoise(px, py, 20, 20, 4, 4, seed) + 0.2 * tiledNoise(px, py, 20, 20, 10, 10, seed + 2);
-  return shapeDistance(pair, px, py) + 2.0 * edgeWindow(px, py) * (2 * n - 1);
+  const double n = 0.55 * tiledNoise(px, py, 20, 20, 2, 2, seed) + 0.3 * tiledNoise(px, py, 20, 20, 4, 4, seed + 1) +
+                   0.15 * tiledNoise(px, py, 20, 20, 10, 10, seed + 2);
+  return shapeDistance(pair, px, py) + 3.0 * edgeWindow(px, py) * (2 * n - 1);
 }
 
 void drawTile(PixelAccess& px, int ox, int oy, int family, int pair, int look) {
@@ -326,14 +327,12 @@ void crack(cairo_t* cr, const double (*pts)[2], int n, Rgb dark, Rgb lip, double
 void drawDecal(cairo_t* cr, int family) {
   switch (family) {
     case kGrass:  // a tall tuft with a few flowers
-      tuft(cr, 9, 13.5, rgb8(40, 78, 22), 8, 1);
-      tuft(cr, 13.5, 15.5, rgb8(96, 140, 50), 5, 2);
-      for (const auto& f : {std::array<double, 2>{6, 7.5}, {12.5, 7}, {15.5, 11.5}}) {
-        cairo_arc(cr, f[0], f[1], 1.3, 0, 2 * M_PI);
-        setColor(cr, rgb8(236, 222, 120));
-        cairo_fill(cr);
-        cairo_arc(cr, f[0], f[1], 0.4, 0, 2 * M_PI);
-        setColor(cr, rgb8(200, 120, 40));
+      tuft(cr, 9, 14, rgb8(38, 74, 20), 9, 1);
+      tuft(cr, 13.5, 15.5, rgb8(104, 148, 54), 6, 2);
+      tuft(cr, 6, 15.5, rgb8(84, 126, 44), 4, 3);
+      for (const auto& f : {std::array<double, 2>{7, 8}, {13, 9.5}}) {
+        cairo_arc(cr, f[0], f[1], 1.0, 0, 2 * M_PI);
+        setColor(cr, rgb8(222, 214, 150));
         cairo_fill(cr);
       }
       break;
