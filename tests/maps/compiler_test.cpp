@@ -194,6 +194,26 @@ TEST(MapCompiler, ChoosesTransitionTilesAndWallFramesFromTheNeighbours) {
   EXPECT_EQ((at[{1, 2}]), 560 + 8);
 }
 
+// A cell closed on all four sides with grass in two opposite corners (a
+// diagonal step) takes the notch of its south-west corner rather than the
+// full tile, which would leave two corners of dirt against grass.
+TEST(MapCompiler, TwoOpenCornersTakeTheFirstCornersNotch) {
+  const maptest::Map map = compileOk(
+      "test\nsize 6 5\ntime 60\nauthor T\n"
+      "ground\n"
+      "......\n"
+      ".dd...\n"
+      ".ddd..\n"
+      "..dd..\n"
+      "......\n"
+      "end\n");
+  maptest::expectGroundConsistent(map);
+  for (const maptest::Record& r : map.records)
+    if (r.col == 2 && r.row == 2) {
+      EXPECT_TRUE(r.typeId == 104 + 20 || r.typeId == 104 + 21) << r.typeId;
+    }
+}
+
 TEST(MapCompiler, RepeatShiftsEveryPassAndPatchesKeepCellsUnderSpaces) {
   const maptest::Map map = compileOk(
       "test\nsize 12 6\ntime 60\nauthor T\n"

@@ -106,7 +106,7 @@ inline void expectGroundConsistent(const Map& map) {
         int openCorners = 0;
         for (int dr : {-1, 1})
           for (int dc : {-1, 1}) openCorners += !same(c + dc, r + dr, f);
-        EXPECT_NE(openCorners, 1) << "cell " << c << "," << r << " needs a notch tile";
+        EXPECT_EQ(openCorners, 0) << "cell " << c << "," << r << " needs a notch tile";
       }
     }
   }

@@ -14,8 +14,10 @@ int transitionPair(unsigned same) {
   if (!s) return 6;
   if (!w) return 8;
   const bool sw = same & kSouthWest, nw = same & kNorthWest, ne = same & kNorthEast, se = same & kSouthEast;
-  const int openCorners = int(!sw) + int(!nw) + int(!ne) + int(!se);
-  if (openCorners != 1) return 0;
+  // No tile has two notches: with more than one open corner the first one
+  // (south-west, north-west, north-east, south-east) gets its notch, which
+  // still joins two of the four neighbours better than the full tile would.
+  if (sw && nw && ne && se) return 0;
   if (!sw) return 10;
   if (!nw) return 11;
   if (!ne) return 12;

@@ -20,7 +20,9 @@
 // to the family's id range, so they drive and cost exactly as the plain tile.
 //
 // Opposite sides open at once (a strip one cell wide) has no tile. Two or
-// more open corners with all four sides closed use the full tile. Cells
+// more open corners with all four sides closed take the notch of the first
+// open corner in the order south-west, north-west, north-east, south-east
+// (the other open corners' grass then ends at the cell's edge). Cells
 // outside the map count as the same family, so maps have no shore at the edge.
 //
 // Walls: a wall takes its 16 connection frames from its four neighbours of
