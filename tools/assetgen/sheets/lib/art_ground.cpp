@@ -455,7 +455,13 @@ constexpr FamilySet kSets[] = {
 
 void drawMines(cairo_t* cr) {
   forEachFrame(cr, region("mine 1300"), [](cairo_t* c, int n) {
-    const Rgb rim = familyColor(n, 9, 9, 0);
+    // The rim wears the family's average colour (a single pixel may be a joint).
+    Rgb rim{0, 0, 0};
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const Rgb c = familyColor(n, x, y, 0);
+        rim = {rim.r + c.r / 400, rim.g + c.g / 400, rim.b + c.b / 400};
+      }
     cairo_arc(c, 9.5, 9.5, 6.5, 0, 2 * M_PI);
     fillLit(c, rim, 1.0, 0.3);
     cairo_arc(c, 9.5, 9.5, 4.2, 0, 2 * M_PI);
