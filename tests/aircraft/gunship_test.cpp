@@ -12,8 +12,7 @@
 #include <set>
 #include <string>
 
-#include "../world/test_objects.h"
-#include "aircraft_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "objects/projectile.h"
 #include "objects/turret.h"
 #include "objects/weapon.h"
@@ -22,8 +21,8 @@ using namespace bv;
 
 namespace {
 
-using aircrafttest::AircraftTest;
-using aircrafttest::kFrameMs;
+using AircraftTest = worldrig::ObjectsTest;
+using worldrig::kFrameMs;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -153,7 +152,7 @@ TEST_F(GunShipTest, ASteerIsRefusedWhenItWouldNotTurnOrTurnTooFar) {
     Load(40, 40, {{712, 10, 10}});
     GOGunShip* ship = Ship();
     const std::int32_t x0 = ship->x, y0 = ship->y;
-    worldtest::Box tile(20, 20);
+    worldrig::Box tile(20, 20);
     ship->HandleMessage(MsgSteer, nullptr, c.index, 250, 270, 0);
     ship->HandleMessage(MsgSteer, &tile, c.index, 250, 270, 0);
     if (c.taken) {

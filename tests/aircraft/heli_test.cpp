@@ -11,8 +11,7 @@
 #include <numbers>
 #include <set>
 
-#include "../world/test_objects.h"
-#include "aircraft_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "objects/projectile.h"
 #include "objects/turret.h"
 #include "platform/effects.h"
@@ -21,9 +20,9 @@ using namespace bv;
 
 namespace {
 
-using aircrafttest::AircraftTest;
-using aircrafttest::kFrameMs;
-using aircrafttest::Target;
+using AircraftTest = worldrig::ObjectsTest;
+using worldrig::kFrameMs;
+using worldrig::Target;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -47,13 +46,13 @@ class HeliTest : public AircraftTest {
     ASSERT_TRUE(heli->flags & GOHeli::kFlying);
   }
   bool AnswersTargetQueries(GOHeli* heli) {
-    worldtest::Box asker(4, 4);
+    worldrig::Box asker(4, 4);
     heli->HandleMessage(MsgFindTarget, &asker, 0, 0, 0, 0);
     return asker.Count(MsgTargetHere) == 1;
   }
   int HeliLoopStops() const {
     int n = 0;
-    for (const worldtest::SoundEvent& e : sound.events) n += !e.play && e.id == SfxHeliLoop;
+    for (const worldrig::SoundEvent& e : sounds.events) n += !e.play && e.id == SfxHeliLoop;
     return n;
   }
 };
@@ -85,7 +84,7 @@ TEST_F(HeliTest, TheRecordMakesHelicopterShadowAndPadAtItsCell) {
   Run(3000);
   EXPECT_EQ(helis[0]->x, 129);
   EXPECT_EQ(helis[0]->flags, 0);
-  EXPECT_TRUE(sound.events.empty());
+  EXPECT_TRUE(sounds.events.empty());
 }
 
 TEST_F(HeliTest, TheHelipadLightsChaseRoundEveryTwoPointSevenSeconds) {
@@ -117,17 +116,17 @@ TEST_F(HeliTest, AClaimSpinsTheRotorUpForTenSecondsThenItClimbsForThree) {
   EXPECT_EQ(heli->flags, 0);
 
   Claim(heli, p);
-  ASSERT_EQ(sound.events.size(), 1u);
-  EXPECT_TRUE(sound.events[0].play);
-  EXPECT_EQ(sound.events[0].id, SfxHeliLoop);
-  EXPECT_EQ(sound.events[0].flags, kEffectLoop);
-  EXPECT_EQ(sound.events[0].frequency, 100u);
+  ASSERT_EQ(sounds.events.size(), 1u);
+  EXPECT_TRUE(sounds.events[0].play);
+  EXPECT_EQ(sounds.events[0].id, SfxHeliLoop);
+  EXPECT_EQ(sounds.events[0].flags, kEffectLoop);
+  EXPECT_EQ(sounds.events[0].frequency, 100u);
   EXPECT_EQ(heli->owner, p->Handle());
   EXPECT_EQ(heli->flags, GOHeli::kSpinningUp);
   EXPECT_TRUE(AnswersTargetQueries(heli)) << "it can be shot at from the claim on";
   // A second claim while it runs changes nothing.
   Claim(heli, p);
-  EXPECT_EQ(sound.events.size(), 1u);
+  EXPECT_EQ(sounds.events.size(), 1u);
 
   std::set<std::int32_t> rotorFrames;
   Run(9980, [&] {
@@ -145,13 +144,13 @@ TEST_F(HeliTest, AClaimSpinsTheRotorUpForTenSecondsThenItClimbsForThree) {
 
   // The pitch: one rate a frame on the loop's own buffer, rising from the
   // device's lowest rate (never 0) to the full rate at lift-off.
-  const std::vector<std::uint32_t> rates = sound.FrequenciesOf(SfxHeliLoop, 0);
+  const std::vector<std::uint32_t> rates = sounds.FrequenciesOf(SfxHeliLoop, 0);
   ASSERT_EQ(rates.size(), 500u);
   EXPECT_EQ(rates.front(), kEffectMinFrequency);
   EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
   EXPECT_NEAR(rates[249], 13025, 1);  // half way: half the rate
   EXPECT_EQ(rates.back(), 26050u);
-  EXPECT_EQ(sound.frequencies.size(), 500u) << "no rate set on any other buffer";
+  EXPECT_EQ(sounds.frequencies.size(), 500u) << "no rate set on any other buffer";
 
   // Climb: the shadow drops away to 60 px below in exactly three seconds.
   Run(2980);
@@ -180,7 +179,7 @@ TEST_F(HeliTest, APlayerBesideItsFlagCapturesTheHelicopter) {
   EXPECT_EQ(OfType(871).size(), 1u) << "player 1's flag stands in its place";
   EXPECT_EQ(heli->owner, p->Handle());
   EXPECT_EQ(heli->flags, GOHeli::kSpinningUp);
-  EXPECT_EQ(sound.Plays(SfxHeliLoop, kEffectLoop), 1);
+  EXPECT_EQ(sounds.Plays(SfxHeliLoop, kEffectLoop), 1);
   Run(10000);
   EXPECT_TRUE(heli->flags & GOHeli::kFlying);
 }
@@ -199,7 +198,7 @@ TEST_F(HeliTest, RotorsSpinningUpAtDifferentTimesKeepTheirOwnPitch) {
   for (GOHeli* h : helis) buffers.insert(h->loopChannel);
   EXPECT_EQ(buffers, (std::set<int>{0, 1, 2}));
   for (std::size_t i = 0; i < helis.size(); ++i) {
-    const std::vector<std::uint32_t> rates = sound.FrequenciesOf(SfxHeliLoop, helis[i]->loopChannel);
+    const std::vector<std::uint32_t> rates = sounds.FrequenciesOf(SfxHeliLoop, helis[i]->loopChannel);
     ASSERT_FALSE(rates.empty());
     // 3 s, 2 s and 1 s of spin-up: 30 %, 20 % and 10 % of the full rate.
     EXPECT_NEAR(rates.back(), 26050 * (3 - static_cast<double>(i)) / 10, 1) << i;
@@ -208,12 +207,12 @@ TEST_F(HeliTest, RotorsSpinningUpAtDifferentTimesKeepTheirOwnPitch) {
 
 TEST_F(HeliTest, AFailedLoopPlayIsNeverRepitchedOrStopped) {
   GOHeli* heli = LoadOne();
-  sound.failPlayAt = true;
+  sounds.failPlayAt = true;
   Claim(heli, Player(0));
   EXPECT_EQ(heli->loopChannel, -1);
   Run(11000);
   EXPECT_TRUE(heli->flags & GOHeli::kFlying) << "it flies without its sound";
-  EXPECT_TRUE(sound.frequencies.empty());
+  EXPECT_TRUE(sounds.frequencies.empty());
   world.reset();
   EXPECT_EQ(HeliLoopStops(), 0);
 }
@@ -225,7 +224,7 @@ TEST_F(HeliTest, AWorldDestroyedDuringTheSpinUpStopsTheRotorLoop) {
   ASSERT_EQ(HeliLoopStops(), 0);
   world.reset();
   ASSERT_EQ(HeliLoopStops(), 1);
-  EXPECT_EQ(sound.events.back().buffer, 0);
+  EXPECT_EQ(sounds.events.back().buffer, 0);
 }
 
 // What each blast and hit does on the ground and in the air.
@@ -243,7 +242,7 @@ TEST_F(HeliTest, OnTheGroundOnlyGroundBlastsAndHitsHurtInTheAirOnlyAirBlastsAndH
     SCOPED_TRACE(testing::Message() << (c.flying ? "flying " : "parked ") << c.message);
     GOHeli* heli = LoadOne();
     if (c.flying) Launch(heli);
-    worldtest::Box bomb(4, 4);
+    worldrig::Box bomb(4, 4);
     heli->HandleMessage(c.message, &bomb, 120, 0, 0, 0);
     EXPECT_EQ(heli->health, c.hurts ? 380 : 500);
     // A hit in the air makes it dodge for two seconds.
@@ -263,7 +262,7 @@ TEST_F(HeliTest, ShotDownItLeavesTheExplosionOfWhereItWasAndGoesInert) {
   for (const bool flying : {false, true}) {
     SCOPED_TRACE(flying ? "flying" : "parked");
     GOHeli* heli = LoadOne();
-    sound = {};
+    sounds = {};
     Claim(heli, Player(0));
     if (flying) Run(10000);
     ASSERT_EQ((heli->flags & GOHeli::kFlying) != 0, flying);

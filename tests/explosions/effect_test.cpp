@@ -4,16 +4,16 @@
 
 #include <limits>
 
-#include "explosions_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "objects/player.h"
 #include "platform/effects.h"
 
 using namespace bv;
 
 namespace {
-using explosionstest::Fixture;
-using worldtest::Box;
-using worldtest::mapBytes;
+using Fixture = worldrig::ObjectsRig;
+using worldrig::Box;
+using worldrig::mapBytes;
 
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
@@ -97,21 +97,21 @@ TEST(Effect, StartSoundsWaitForTheFifthFrameAndInvisibilitySoundsItsEnd) {
   f.Step(20);
   f.world->InsertObject(MakeEffect(f, 1121, nullptr));  // first update in frame 2: quiet
   PastQuietFrames(f);
-  EXPECT_EQ(f.sink.events.size(), 0u);
+  EXPECT_EQ(f.sounds.events.size(), 0u);
   f.world->InsertObject(MakeEffect(f, 1121, nullptr));
   f.world->InsertObject(MakeEffect(f, 1122, nullptr));
   f.Step(20);
-  EXPECT_EQ(f.sink.Plays(SfxSpeed, 0), 1);
-  EXPECT_EQ(f.sink.Plays(SfxInvisibilityOn, 0), 1);
+  EXPECT_EQ(f.sounds.Plays(SfxSpeed, 0), 1);
+  EXPECT_EQ(f.sounds.Plays(SfxInvisibilityOn, 0), 1);
   for (int i = 0; i < 60; ++i) f.Step(250);
-  EXPECT_EQ(f.sink.Plays(SfxInvisibilityOff, 0), 1);
-  EXPECT_EQ(f.sink.events.size(), 3u);
+  EXPECT_EQ(f.sounds.Plays(SfxInvisibilityOff, 0), 1);
+  EXPECT_EQ(f.sounds.events.size(), 3u);
   EXPECT_EQ(f.world->ObjectCount(), 0u);
 }
 
 TEST(Effect, ForceFieldHumStartsWithTheFirstHummingFieldAndStopsWithTheLast) {
   Fixture f(mapBytes(20, 20, {}));
-  const auto hums = [&] { return f.sink.Plays(SfxForceField, kEffectLoop); };
+  const auto hums = [&] { return f.sounds.Plays(SfxForceField, kEffectLoop); };
   // A field present from the first frames stays quiet and holds no hum.
   f.world->InsertObject(MakeEffect(f, 1120, nullptr));
   PastQuietFrames(f);
@@ -124,23 +124,23 @@ TEST(Effect, ForceFieldHumStartsWithTheFirstHummingFieldAndStopsWithTheLast) {
   f.world->InsertObject(a);
   f.world->InsertObject(b);
   f.Step(250);
-  EXPECT_EQ(f.sink.Plays(SfxStartForceField, 0), 2);
+  EXPECT_EQ(f.sounds.Plays(SfxStartForceField, 0), 2);
   EXPECT_EQ(hums(), 1);
   EXPECT_EQ(GOEffect::HumHolders(), 2);
   // A third while they hum: its start sound, no second hum.
   f.world->InsertObject(MakeEffect(f, 1120, nullptr));
   f.Step(250);
-  EXPECT_EQ(f.sink.Plays(SfxStartForceField, 0), 3);
+  EXPECT_EQ(f.sounds.Plays(SfxStartForceField, 0), 3);
   EXPECT_EQ(hums(), 1);
   // The first field (and the quiet one) end at 15 s, the third 250 ms later,
   // the doubled one at 30 s: the hum stops with it and only then.
   for (int i = 0; i < 61; ++i) f.Step(250);
   EXPECT_EQ(GOEffect::LiveCount(1120), 1);
   EXPECT_EQ(GOEffect::HumHolders(), 1);
-  EXPECT_EQ(f.sink.Stops(SfxForceField), 0);
+  EXPECT_EQ(f.sounds.Stops(SfxForceField), 0);
   for (int i = 0; i < 60 && GOEffect::LiveCount(1120) > 0; ++i) f.Step(250);
   EXPECT_EQ(GOEffect::LiveCount(1120), 0);
-  EXPECT_EQ(f.sink.Stops(SfxForceField), 1);
+  EXPECT_EQ(f.sounds.Stops(SfxForceField), 1);
 }
 
 TEST(Effect, ForceFieldFramesFollowTheElapsedTimeAndUndrawnKindsAnimateSafely) {
@@ -175,7 +175,7 @@ TEST(Effect, TornDownWorldReleasesCountsAndHum) {
     f.Step(20);
     EXPECT_EQ(GOEffect::HumHolders(), 1);
     f.world.reset();  // the round ends with both alive
-    EXPECT_EQ(f.sink.Stops(SfxForceField), 1);
+    EXPECT_EQ(f.sounds.Stops(SfxForceField), 1);
   }
   EXPECT_EQ(GOEffect::LiveCount(1120), 0);
   EXPECT_EQ(GOEffect::LiveCount(1122), 0);
@@ -185,7 +185,7 @@ TEST(Effect, TornDownWorldReleasesCountsAndHum) {
   PastQuietFrames(f);
   f.world->InsertObject(MakeEffect(f, 1120, nullptr));
   f.Step(20);
-  EXPECT_EQ(f.sink.Plays(SfxForceField, kEffectLoop), 1);
+  EXPECT_EQ(f.sounds.Plays(SfxForceField, kEffectLoop), 1);
 }
 
 }  // namespace

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "explosions_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "objects/flame.h"
 #include "platform/effects.h"
 
 using namespace bv;
 
 namespace {
-using explosionstest::Fixture;
-using explosionstest::Probe;
-using worldtest::Box;
-using worldtest::mapBytes;
+using Fixture = worldrig::ObjectsRig;
+using worldrig::Box;
+using worldrig::mapBytes;
+using worldrig::Probe;
 
 // Runs 20 ms frames until the explosion is gone; the number of updates it saw.
 int RunOut(Fixture& f, ObjectHandle h) {
@@ -143,35 +143,35 @@ TEST(Explosion, CreationSoundPlaysAtOnceInPlayAndWhenTheRoundRunsWhenPlacedOnThe
     Fixture f(mapBytes(20, 20, {}));
     f.Step(20);
     GameObject* e = f.Make(c.typeId, 100, 100);  // created, not yet inserted
-    ASSERT_EQ(f.sink.events.size(), 1u);
-    EXPECT_EQ(f.sink.Plays(c.sound, 0), 1);
+    ASSERT_EQ(f.sounds.events.size(), 1u);
+    EXPECT_EQ(f.sounds.Plays(c.sound, 0), 1);
     f.world->InsertObject(e);
     f.Step(20);
-    EXPECT_EQ(f.sink.events.size(), 1u);
+    EXPECT_EQ(f.sounds.events.size(), 1u);
   }
   // The shell explosions pick one of the two bangs; both turn up.
   Fixture f(mapBytes(20, 20, {}));
   f.Step(20);
   for (int i = 0; i < 40; ++i) f.world->InsertObject(f.Make(1101, 100, 100));
-  EXPECT_EQ(f.sink.Plays(SfxExplosion1, 0) + f.sink.Plays(SfxExplosion2, 0), 40);
-  EXPECT_GT(f.sink.Plays(SfxExplosion1, 0), 0);
-  EXPECT_GT(f.sink.Plays(SfxExplosion2, 0), 0);
+  EXPECT_EQ(f.sounds.Plays(SfxExplosion1, 0) + f.sounds.Plays(SfxExplosion2, 0), 40);
+  EXPECT_GT(f.sounds.Plays(SfxExplosion1, 0), 0);
+  EXPECT_GT(f.sounds.Plays(SfxExplosion2, 0), 0);
 
   // Placed on the map: quiet while the map loads and through the settling
   // update with no time passing (the map preview does both), heard once the
   // round's time runs. The zero-length first update does not blast twice.
   Fixture placed(mapBytes(20, 20, {{1106, 5, 5}}));
-  EXPECT_TRUE(placed.sink.events.empty());
+  EXPECT_TRUE(placed.sounds.events.empty());
   GameObject* bang = placed.world->objects;
   ASSERT_NE(bang, nullptr);
   ASSERT_EQ(bang->typeId, 1106);
   Box* probe = Probe(*placed.world, bang->x, bang->y);
   placed.Step(0);
-  EXPECT_TRUE(placed.sink.events.empty());
+  EXPECT_TRUE(placed.sounds.events.empty());
   placed.Step(20);
-  EXPECT_EQ(placed.sink.Plays(SfxPlayerExplosion, 0), 1);
+  EXPECT_EQ(placed.sounds.Plays(SfxPlayerExplosion, 0), 1);
   placed.Step(20);
-  EXPECT_EQ(placed.sink.events.size(), 1u);
+  EXPECT_EQ(placed.sounds.events.size(), 1u);
   int firstBlasts = 0;
   for (const auto& r : probe->got) firstBlasts += r.id == MsgGroundBlast && r.a == 50;
   EXPECT_EQ(firstBlasts, 1);

@@ -6,16 +6,16 @@
 #include <set>
 #include <tuple>
 
-#include "explosions_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "platform/effects.h"
 
 using namespace bv;
 
 namespace {
-using explosionstest::Fixture;
-using explosionstest::Probe;
-using worldtest::Box;
-using worldtest::mapBytes;
+using Fixture = worldrig::ObjectsRig;
+using worldrig::Box;
+using worldrig::mapBytes;
+using worldrig::Probe;
 
 GOFlame* AddFlame(Fixture& f, std::int32_t typeId, std::int32_t x, std::int32_t y) {
   return static_cast<GOFlame*>(f.Insert(typeId, x, y));
@@ -35,14 +35,14 @@ TEST(Flame, FlamesLitTogetherGoOutBetween11251And15000MsAndTheLoopLastsAsLongAsA
   }
   EXPECT_GT(starts.size(), 1u);
   EXPECT_EQ(GOFlame::LiveCount(), 20);
-  EXPECT_EQ(f.sink.Plays(SfxFlameLoop, kEffectLoop), 1);  // one loop for them all
-  std::map<std::uint32_t, int> outAt;                     // handle -> ms after creation
+  EXPECT_EQ(f.sounds.Plays(SfxFlameLoop, kEffectLoop), 1);  // one loop for them all
+  std::map<std::uint32_t, int> outAt;                       // handle -> ms after creation
   for (int ms = 1; ms <= 15001 && outAt.size() < flames.size(); ++ms) {
     f.Step(1);
     for (ObjectHandle h : flames)
       if (!f.Alive(h) && !outAt.count(h.serial)) outAt[h.serial] = ms;
     if (outAt.size() < flames.size()) {
-      EXPECT_EQ(f.sink.Stops(SfxFlameLoop), 0) << ms;
+      EXPECT_EQ(f.sounds.Stops(SfxFlameLoop), 0) << ms;
     }
   }
   ASSERT_EQ(outAt.size(), flames.size());
@@ -55,7 +55,7 @@ TEST(Flame, FlamesLitTogetherGoOutBetween11251And15000MsAndTheLoopLastsAsLongAsA
   }
   EXPECT_LT(first, last);
   EXPECT_EQ(GOFlame::LiveCount(), 0);
-  EXPECT_EQ(f.sink.Stops(SfxFlameLoop), 1);
+  EXPECT_EQ(f.sounds.Stops(SfxFlameLoop), 1);
   EXPECT_FALSE(GOFlame::LoopPlaying());
 }
 
@@ -195,20 +195,20 @@ TEST(Flame, FireSpreadsThroughAForestAndBurnsOut) {
   // Flames beside burnt remains wear some of them away; most stay.
   EXPECT_GT(remains, 18);
   EXPECT_EQ(Trees(*f.world, 10, 10, 13, 13), (std::map<std::pair<int, int>, std::int32_t>{{{11, 11}, 505}}));
-  EXPECT_GE(f.sink.Plays(SfxFlameLoop, kEffectLoop), 1);
-  EXPECT_EQ(f.sink.Plays(SfxFlameLoop, kEffectLoop), f.sink.Stops(SfxFlameLoop));
+  EXPECT_GE(f.sounds.Plays(SfxFlameLoop, kEffectLoop), 1);
+  EXPECT_EQ(f.sounds.Plays(SfxFlameLoop, kEffectLoop), f.sounds.Stops(SfxFlameLoop));
 }
 
 TEST(Flame, MapPlacedFlameStartsTheLoopWhenTheRoundRunsNotAtLoad) {
   {
     Fixture f(mapBytes(20, 20, {{1110, 5, 5}, {1111, 7, 7}}));
     EXPECT_EQ(GOFlame::LiveCount(), 2);
-    EXPECT_TRUE(f.sink.events.empty());
+    EXPECT_TRUE(f.sounds.events.empty());
     f.Step(0);  // the settling update of a loaded map: no time passes
-    EXPECT_TRUE(f.sink.events.empty());
+    EXPECT_TRUE(f.sounds.events.empty());
     f.Step(20);
-    EXPECT_EQ(f.sink.Plays(SfxFlameLoop, kEffectLoop), 1);
-    EXPECT_EQ(f.sink.events.size(), 1u);
+    EXPECT_EQ(f.sounds.Plays(SfxFlameLoop, kEffectLoop), 1);
+    EXPECT_EQ(f.sounds.events.size(), 1u);
   }
   // A world closed while flames burn stops their loop and leaves no count.
   EXPECT_EQ(GOFlame::LiveCount(), 0);
@@ -216,7 +216,7 @@ TEST(Flame, MapPlacedFlameStartsTheLoopWhenTheRoundRunsNotAtLoad) {
   Fixture f(mapBytes(20, 20, {{1110, 5, 5}}));
   f.world.reset();
   EXPECT_EQ(GOFlame::LiveCount(), 0);
-  EXPECT_TRUE(f.sink.events.empty());  // never started, never stopped
+  EXPECT_TRUE(f.sounds.events.empty());  // never started, never stopped
 }
 
 }  // namespace

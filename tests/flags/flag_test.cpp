@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "../world/test_objects.h"
+#include "../world_rig/world_rig.h"
 #include "flags_fixture.h"
 #include "objects/projectile.h"
 #include "objects/turret.h"
@@ -45,13 +45,13 @@ TEST_F(FlagTest, ATankDrivingPastAtFullSpeedCapturesTheFlagWhileInReach) {
     Run(
         4000,
         [&] {
-          if (!Find(kNeutralFlagId).empty()) return false;
+          if (!OfType(kNeutralFlagId).empty()) return false;
           reachAtCapture = InCallReach(*p);
           return true;
         },
         frameMs);
     Drive(0, false);
-    ASSERT_TRUE(Find(kNeutralFlagId).empty()) << "the tank passed without taking the flag";
+    ASSERT_TRUE(OfType(kNeutralFlagId).empty()) << "the tank passed without taking the flag";
     EXPECT_TRUE(reachAtCapture);
     EXPECT_GT(p->x, 60 + 50) << "not taken from the start";
     auto* taken = FindOne<GOFlag>(871);
@@ -62,7 +62,7 @@ TEST_F(FlagTest, ATankDrivingPastAtFullSpeedCapturesTheFlagWhileInReach) {
     EXPECT_EQ(sounds.Count(SfxCapture), 1);
     // The player's flag is nobody's to take again.
     Run(1000);
-    EXPECT_EQ(Find(871).size(), 1u);
+    EXPECT_EQ(OfType(871).size(), 1u);
     EXPECT_EQ(sounds.Count(SfxCapture), 1);
   }
 }
@@ -74,7 +74,7 @@ TEST_F(FlagTest, OnlyPlayersCaptureByReplyOrClaim) {
   // A monster, a helicopter, a turret, a shot and a flag of a player answer
   // and claim: none of them is a player.
   for (const std::int32_t type : {750, 720, 701, 1200, 871, 504, 499}) {
-    worldtest::Box other(20, 20);
+    worldrig::Box other(20, 20);
     other.typeId = type;
     flag->HandleMessage(MsgReply, &other, 0, 0, 0, 0);
     flag->HandleMessage(MsgClaim, &other, 0, 0, 0, 0);
@@ -83,11 +83,11 @@ TEST_F(FlagTest, OnlyPlayersCaptureByReplyOrClaim) {
   flag->HandleMessage(MsgClaim, nullptr, 0, 0, 0, 0);
   EXPECT_FALSE(flag->dead);
   Run(200);
-  EXPECT_TRUE(Find(871).empty() && Find(872).empty() && Find(1121).empty());
+  EXPECT_TRUE(OfType(871).empty() && OfType(872).empty() && OfType(1121).empty());
 
   // A monster-like neighbour that answers every call, standing on the flag
   // for seconds, takes nothing either.
-  worldtest::Box* monster = new worldtest::Box(20, 20);
+  worldrig::Box* monster = new worldrig::Box(20, 20);
   monster->typeId = 750;
   monster->targetable = true;
   monster->hook = [monster](std::int32_t id, GameObject* sender, std::int32_t, std::int32_t, std::int32_t,
@@ -98,7 +98,7 @@ TEST_F(FlagTest, OnlyPlayersCaptureByReplyOrClaim) {
   world->InsertObject(monster);
   Run(3000);
   EXPECT_GT(monster->Count(MsgFlagCall), 100) << "called every frame";
-  EXPECT_EQ(Find(kNeutralFlagId).size(), 1u);
+  EXPECT_EQ(OfType(kNeutralFlagId).size(), 1u);
   EXPECT_EQ(sounds.Count(SfxCapture), 0);
 
   // A player's claim takes it.
@@ -113,16 +113,16 @@ TEST_F(FlagTest, TwoPlayersAtTheFlagInOneFrameTheFirstToAnswerTakesIt) {
   // of the flag); the first call goes out in the settling frame.
   Load(40, 30, {{kNeutralFlagId, kFlagCol, kFlagRow}, {500, 18, 9}, {501, 21, 9}});
   ASSERT_TRUE(InCallReach(*Player(0)) && InCallReach(*Player(1)));
-  EXPECT_TRUE(Find(kNeutralFlagId).empty());
+  EXPECT_TRUE(OfType(kNeutralFlagId).empty());
   // The call's query reaches player 0's cells (columns 18-19) first.
-  ASSERT_EQ(Find(871).size(), 1u);
-  EXPECT_TRUE(Find(872).empty()) << "the second answer found the flag gone";
+  ASSERT_EQ(OfType(871).size(), 1u);
+  EXPECT_TRUE(OfType(872).empty()) << "the second answer found the flag gone";
   EXPECT_EQ(FindOne<GOFlag>(871)->owner, Player(0)->Handle());
   // Taken in the first frames of the round: no sound.
   EXPECT_EQ(sounds.Count(SfxCapture), 0);
   Run(2000);
-  EXPECT_EQ(Find(871).size(), 1u);
-  EXPECT_TRUE(Find(872).empty());
+  EXPECT_EQ(OfType(871).size(), 1u);
+  EXPECT_TRUE(OfType(872).empty());
 }
 
 TEST_F(FlagTest, ANeutralFlagNearACapturedOneFallsToTheSamePlayerHalfASecondLater) {
@@ -134,12 +134,12 @@ TEST_F(FlagTest, ANeutralFlagNearACapturedOneFallsToTheSamePlayerHalfASecondLate
   ASSERT_TRUE(InCallReach(*p));
   ASSERT_FALSE(InCallReach(*p, kFlagX + 60, kFlagY));
   Run(20);
-  ASSERT_EQ(Find(kNeutralFlagId).size(), 1u) << "the near flag is taken at once";
+  ASSERT_EQ(OfType(kNeutralFlagId).size(), 1u) << "the near flag is taken at once";
   Run(480);
-  ASSERT_EQ(Find(kNeutralFlagId).size(), 1u) << "the far flag waits for the new flag's claim";
+  ASSERT_EQ(OfType(kNeutralFlagId).size(), 1u) << "the far flag waits for the new flag's claim";
   Run(100);
-  EXPECT_TRUE(Find(kNeutralFlagId).empty());
-  const std::vector<GameObject*> taken = Find(871);
+  EXPECT_TRUE(OfType(kNeutralFlagId).empty());
+  const std::vector<GameObject*> taken = OfType(871);
   ASSERT_EQ(taken.size(), 2u);
   for (GameObject* f : taken) EXPECT_EQ(f->owner, p->Handle());
   std::set<std::int32_t> xs{taken[0]->x, taken[1]->x};
@@ -192,7 +192,7 @@ TEST_F(FlagTurretTest, AFlagCapturedByAPlayerHandsTheTurretToHimAndItFiresAtHisO
   EXPECT_TRUE(shotTargets.empty()) << "a dormant turret holds its fire";
 
   Drive(0, true);
-  Run(5000, [&] { return Find(kNeutralFlagId).empty(); });
+  Run(5000, [&] { return OfType(kNeutralFlagId).empty(); });
   Drive(0, false);
   ASSERT_NE(FindOne<GOFlag>(871), nullptr);
   Run(400);
@@ -222,14 +222,14 @@ TEST_F(FlagTurretTest, AMapPlacedPlayerFlagIsThatPlayersWhenHeTakesPartAndNeutra
   // Nobody else takes it.
   Put(Player(0), kFlagX - 30, kFlagY);
   Run(1000);
-  EXPECT_EQ(Find(872).size(), 1u);
-  EXPECT_TRUE(Find(871).empty());
+  EXPECT_EQ(OfType(872).size(), 1u);
+  EXPECT_TRUE(OfType(871).empty());
 
   // Without player 2 it is a neutral flag: it sends the turret to sleep and
   // falls to the first player who comes near.
   LoadFortlet(872, {true, false, true, true});
   ASSERT_EQ(world->players[1], nullptr);
-  EXPECT_TRUE(Find(872).empty());
+  EXPECT_TRUE(OfType(872).empty());
   flag = FindOne<GOFlag>(kNeutralFlagId);
   ASSERT_NE(flag, nullptr);
   EXPECT_FALSE(flag->owner);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../world/test_objects.h"
+#include "../world_rig/world_rig.h"
 #include "flags_fixture.h"
 #include "platform/effects.h"
 
@@ -46,7 +46,7 @@ class GateTest : public FlagWorldTest {
   // The switch at a cell.
   GOGateCtrl* SwitchAt(int col, int row) {
     for (std::int32_t id : {kOpenSwitchId, kCloseSwitchId})
-      for (GameObject* o : Find(id))
+      for (GameObject* o : OfType(id))
         if (CellOf(o->x) == col && CellOf(o->y) == row) return dynamic_cast<GOGateCtrl*>(o);
     return nullptr;
   }
@@ -116,7 +116,7 @@ TEST_F(GateTest, OpensFromEitherSwitchAndClosesOnlyOnceTheOpeningIsClear) {
 TEST_F(GateTest, OpenWinsOverCloseInTheSameFrameAndOnlyTargetableGroundObjectsPress) {
   // Touchers: a ground object that is a target (a player or a monster
   // would be), one that is not (a barrel), an air target.
-  worldtest::Box ground(20, 20, kCategoryVehicle), barrel(20, 20, kCategoryVehicle), air(20, 20, 16);
+  worldrig::Box ground(20, 20, kCategoryVehicle), barrel(20, 20, kCategoryVehicle), air(20, 20, 16);
   ground.targetable = true;
   air.targetable = true;
   GOGateCtrl* open = SwitchAt(10, 9);

@@ -48,7 +48,7 @@ class ShippedMapTest : public flagtest::FlagWorldTest {
   std::vector<GOGate*> Gates() {
     std::vector<GOGate*> out;
     for (std::int32_t id = kFirstGateId; id <= kLastGateId; ++id)
-      for (GameObject* o : Find(id)) out.push_back(static_cast<GOGate*>(o));
+      for (GameObject* o : OfType(id)) out.push_back(static_cast<GOGate*>(o));
     return out;
   }
 };
@@ -64,7 +64,7 @@ TEST_F(ShippedMapTest, EverySwitchWorksAGateAndEveryGateHasASwitch) {
     gatesSeen += static_cast<int>(gates.size());
     std::set<const GOGate*> worked;
     for (std::int32_t id : {kOpenSwitchId, kCloseSwitchId}) {
-      for (GameObject* sw : Find(id)) {
+      for (GameObject* sw : OfType(id)) {
         SCOPED_TRACE(testing::Message()
                      << "switch " << id << " at " << CellOf(sw->x) << "," << CellOf(sw->y));
         // Every gate the other way first, then the tank on the switch.
@@ -95,7 +95,7 @@ TEST_F(ShippedMapTest, EveryTeleportSendsATankToAnotherPadAndEveryRepairPadHeals
     SCOPED_TRACE(name);
     ASSERT_TRUE(LoadShipped(name));
     GOPlayer* p = Player(0);
-    const std::vector<GameObject*> teleports = Find(kTeleportId);
+    const std::vector<GameObject*> teleports = OfType(kTeleportId);
     padsSeen += static_cast<int>(teleports.size());
     for (GameObject* pad : teleports) {
       SCOPED_TRACE(testing::Message() << "teleport at " << pad->x << "," << pad->y);
@@ -108,7 +108,7 @@ TEST_F(ShippedMapTest, EveryTeleportSendsATankToAnotherPadAndEveryRepairPadHeals
       for (GameObject* other : teleports) onPad = onPad || (p->x == other->x && p->y == other->y);
       EXPECT_TRUE(onPad) << "lands on a pad, at the same offset";
     }
-    for (GameObject* pad : Find(kRepairPadId)) {
+    for (GameObject* pad : OfType(kRepairPadId)) {
       SCOPED_TRACE(testing::Message() << "repair pad at " << pad->x << "," << pad->y);
       Put(p, pad->x, pad->y);
       p->health = 1000;
@@ -126,7 +126,7 @@ TEST_F(ShippedMapTest, EveryNeutralFlagFallsToATankBesideIt) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(LoadShipped(name));
     std::vector<ObjectHandle> neutral;
-    for (GameObject* flag : Find(kNeutralFlagId)) neutral.push_back(flag->Handle());
+    for (GameObject* flag : OfType(kNeutralFlagId)) neutral.push_back(flag->Handle());
     for (ObjectHandle h : neutral) {
       GameObject* flag = world->Resolve(h);
       if (!flag) continue;  // taken along with a neighbour
@@ -135,7 +135,7 @@ TEST_F(ShippedMapTest, EveryNeutralFlagFallsToATankBesideIt) {
       Put(Player(0), fx - 30, fy);
       Run(100);
       bool taken = false;
-      for (GameObject* f : Find(871))
+      for (GameObject* f : OfType(871))
         taken = taken || (f->x == fx && f->y == fy && f->owner == Player(0)->Handle());
       EXPECT_TRUE(taken);
       ++flagsSeen;

@@ -138,7 +138,7 @@ TEST_F(TeleportTest, ATankParkedBetweenTwoPadsIsThrownBackNoMoreOftenThanEveryTh
 
 TEST_F(TeleportTest, EachWorldHasItsOwnPads) {
   // Two worlds with one pad each: neither pad has anywhere to send a tank.
-  auto other = env.world(worldtest::mapBytes(40, 30, {Pad(kPadB)}));
+  auto other = env.world(worldrig::mapBytes(40, 30, {Pad(kPadB)}));
   other->Update();
   Load(40, 30, {Pad(kPadA), {500, 1, 1}}, {true, false, false, false});
   Put(Player(0), PadX(kPadA), PadY(kPadA));

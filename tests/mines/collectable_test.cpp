@@ -74,9 +74,9 @@ TEST(Collectable, CrateBetweenTimesTwoAndTimesFiveGivesSevenRounds) {
   EXPECT_EQ(collected[0].a, 4) << "weapon type 4 (Mine)";
   EXPECT_EQ(collected[0].b, 7);
   EXPECT_EQ(w.sounds.Count(SfxAmmo1) + w.sounds.Count(SfxAmmo2), 1);
-  EXPECT_TRUE(w.Find(1314).empty());
-  ASSERT_EQ(w.Find(1340).size(), 1u);
-  ASSERT_EQ(w.Find(1341).size(), 1u);
+  EXPECT_TRUE(w.Listed(1314).empty());
+  ASSERT_EQ(w.Listed(1340).size(), 1u);
+  ASSERT_EQ(w.Listed(1341).size(), 1u);
   EXPECT_EQ(two->attached, 1);
   EXPECT_EQ(five->attached, 1);
 }
@@ -94,7 +94,7 @@ TEST(Collectable, AMultiplierServesEveryPickUpAroundItThenVanishes) {
   ASSERT_EQ(player->Messages(MsgCollect).size(), 1u);
   EXPECT_EQ(player->Messages(MsgCollect)[0].b, 10);
   w.Step();
-  EXPECT_EQ(w.Find(1342).size(), 1u);
+  EXPECT_EQ(w.Listed(1342).size(), 1u);
   EXPECT_EQ(ten->attached, 1);
 
   player->MoveExact(At(3), At(1));
@@ -103,7 +103,7 @@ TEST(Collectable, AMultiplierServesEveryPickUpAroundItThenVanishes) {
   EXPECT_EQ(player->Messages(MsgCollect)[1].a, 10) << "weapon type 10 (Machine Gun)";
   EXPECT_EQ(player->Messages(MsgCollect)[1].b, 10);
   w.Step();
-  EXPECT_TRUE(w.Find(1342).empty());
+  EXPECT_TRUE(w.Listed(1342).empty());
 }
 
 TEST(Collectable, NoMultiplierGivesOneRoundAndOnlyOnePlayerTakesACrate) {
@@ -124,7 +124,7 @@ TEST(Collectable, NothingIsTakenOnTheFirstFrame) {
   Vehicle* player = w.AddVehicle(500, At(2), At(2));
   w.Step();  // frame 1: pick-ups only announce themselves
   EXPECT_TRUE(player->Messages(MsgCollect).empty());
-  EXPECT_EQ(w.Find(1312).size(), 1u);
+  EXPECT_EQ(w.Listed(1312).size(), 1u);
   w.Step();
   EXPECT_EQ(player->Messages(MsgCollect).size(), 1u);
 }
@@ -136,9 +136,9 @@ TEST(Collectable, OnlyPlayersAndMonstersCollect) {
   w.AddVehicle(705, At(3), At(3));
   for (int i = 0; i < 3; ++i) w.Step();
   EXPECT_TRUE(other->Messages(MsgCollect).empty());
-  EXPECT_EQ(w.Find(1312).size(), 1u);
-  EXPECT_EQ(w.Find(1350).size(), 1u);
-  EXPECT_TRUE(w.Find(1120).empty());
+  EXPECT_EQ(w.Listed(1312).size(), 1u);
+  EXPECT_EQ(w.Listed(1350).size(), 1u);
+  EXPECT_TRUE(w.Listed(1120).empty());
 }
 
 TEST(Collectable, ForceFieldNextToTimesTenLastsOneHundredFiftySeconds) {
@@ -146,8 +146,8 @@ TEST(Collectable, ForceFieldNextToTimesTenLastsOneHundredFiftySeconds) {
   w.Step();
   Vehicle* player = w.AddVehicle(500, At(2), At(1));
   w.Step();
-  EXPECT_TRUE(w.Find(1350).empty());
-  const auto fields = w.Find(1120);
+  EXPECT_TRUE(w.Listed(1350).empty());
+  const auto fields = w.Listed(1120);
   ASSERT_EQ(fields.size(), 1u);
   auto* field = dynamic_cast<GOEffect*>(fields[0]);
   ASSERT_NE(field, nullptr);
@@ -165,7 +165,7 @@ TEST(Collectable, EachPowerUpStartsItsEffectForFifteenSecondsWithoutMultiplier) 
     w.Step();
     Vehicle* player = w.AddVehicle(500, At(2), At(2));
     w.Step();
-    const auto effects = w.Find(1120 + (id - kFirstPowerUpId));
+    const auto effects = w.Listed(1120 + (id - kFirstPowerUpId));
     ASSERT_EQ(effects.size(), 1u) << id;
     auto* effect = dynamic_cast<GOEffect*>(effects[0]);
     ASSERT_NE(effect, nullptr);
@@ -183,13 +183,13 @@ TEST(Collectable, MonstersTakePowerUpsButLeaveCratesAndTheirMultipliers) {
   Vehicle* monster = w.AddVehicle(kMonsterTypeId, At(2), At(1));
   for (int i = 0; i < 5; ++i) w.Step();
   EXPECT_TRUE(monster->Messages(MsgCollect).empty());
-  EXPECT_EQ(w.Find(1317).size(), 1u) << "the crate stays";
+  EXPECT_EQ(w.Listed(1317).size(), 1u) << "the crate stays";
   EXPECT_EQ(five->attached, 1) << "and keeps its multiplier";
 
   monster->MoveExact(At(6), At(4));
   w.Step();
-  EXPECT_TRUE(w.Find(1351).empty());
-  const auto speed = w.Find(1121);
+  EXPECT_TRUE(w.Listed(1351).empty());
+  const auto speed = w.Listed(1121);
   ASSERT_EQ(speed.size(), 1u);
   EXPECT_EQ(speed[0]->owner, monster->Handle());
 
@@ -217,7 +217,7 @@ TEST(Collectable, AbsurdMultiplierSumsSaturateInsteadOfTurningNegative) {
 
   player->MoveExact(At(2), At(4));
   w.Step();
-  const auto fields = w.Find(1120);
+  const auto fields = w.Listed(1120);
   ASSERT_EQ(fields.size(), 1u);
   auto* field = dynamic_cast<GOEffect*>(fields[0]);
   ASSERT_NE(field, nullptr);
@@ -264,11 +264,11 @@ TEST(Collectable, ARealPlayerFromTheMapFillsHisWeaponAndGetsHisShield) {
   EXPECT_EQ(mines->ammo, before) << "nothing is taken on the first frame";
   w.Step();
   EXPECT_EQ(mines->ammo, before + 10);
-  EXPECT_TRUE(w.Find(1314).empty());
-  EXPECT_TRUE(w.Find(1350).empty());
+  EXPECT_TRUE(w.Listed(1314).empty());
+  EXPECT_TRUE(w.Listed(1350).empty());
   w.Step();
   EXPECT_NE(player->effects & EffectShield, 0);
-  const auto fields = w.Find(1120);
+  const auto fields = w.Listed(1120);
   ASSERT_EQ(fields.size(), 1u);
   auto* field = dynamic_cast<GOEffect*>(fields[0]);
   ASSERT_NE(field, nullptr);

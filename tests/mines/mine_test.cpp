@@ -29,7 +29,7 @@ GOMine* LayMine(MineWorld& w, std::int32_t x, std::int32_t y, GameObject* layer)
 // Explosions of the mine kind standing at (x, y).
 int ExplosionsAt(const MineWorld& w, std::int32_t x, std::int32_t y) {
   int n = 0;
-  for (GameObject* e : w.Find(1101)) n += e->x == x && e->y == y;
+  for (GameObject* e : w.Listed(1101)) n += e->x == x && e->y == y;
   return n;
 }
 
@@ -69,7 +69,7 @@ TEST(Mine, ObjectsFromAMapStandAtTheirPlaceInTheCell) {
   for (const Case c : {Case{1300, 69, 29}, Case{1301, 70, 30}, Case{1302, 69, 29}, Case{1314, 69, 29},
                        Case{1351, 69, 29}, Case{1343, 69, 29}}) {
     MineWorld w(6, 4, {{c.typeId, 3, 1}});
-    const std::vector<GameObject*> found = w.Find(c.typeId);
+    const std::vector<GameObject*> found = w.Listed(c.typeId);
     ASSERT_EQ(found.size(), 1u) << c.typeId;
     EXPECT_EQ(found[0]->x, c.x) << c.typeId;
     EXPECT_EQ(found[0]->y, c.y) << c.typeId;
@@ -85,7 +85,7 @@ TEST(Mine, LayerCanSitOnHisMineAndSetsItOffWhenHeComesBack) {
   for (int i = 0; i < 10; ++i) w.Step();
   EXPECT_FALSE(mine->armed);
   EXPECT_FALSE(mine->triggered);
-  ASSERT_EQ(w.Find(kLaidMineId).size(), 1u);
+  ASSERT_EQ(w.Listed(kLaidMineId).size(), 1u);
 
   layer->MoveExact(150, 50);  // off the mine
   w.Step();
@@ -96,10 +96,10 @@ TEST(Mine, LayerCanSitOnHisMineAndSetsItOffWhenHeComesBack) {
   layer->MoveExact(50, 50);  // back onto it
   w.Step();
   EXPECT_TRUE(mine->triggered);
-  EXPECT_EQ(w.Find(kLaidMineId).size(), 1u) << "the blast comes one update later";
+  EXPECT_EQ(w.Listed(kLaidMineId).size(), 1u) << "the blast comes one update later";
   EXPECT_EQ(ExplosionsAt(w, 50, 50), 0);
   w.Step();
-  EXPECT_TRUE(w.Find(kLaidMineId).empty());
+  EXPECT_TRUE(w.Listed(kLaidMineId).empty());
   EXPECT_EQ(ExplosionsAt(w, 50, 50), 1);
 }
 
@@ -133,7 +133,7 @@ TEST(Mine, AnotherVehicleDrivingOverAnArmedMineSetsItOff) {
   EXPECT_LT(other->x, 50 + 10 + 9) << "the boxes overlap";
   EXPECT_EQ(ExplosionsAt(w, 50, 50), 0);
   w.Step();
-  EXPECT_TRUE(w.Find(kLaidMineId).empty());
+  EXPECT_TRUE(w.Listed(kLaidMineId).empty());
   EXPECT_EQ(ExplosionsAt(w, 50, 50), 1);
 }
 
@@ -172,16 +172,16 @@ TEST(Mine, AWithdrawnMineLeavesNothingBehind) {
 
 TEST(Barrel, ExplodesAHundredMillisecondsAfterFortyPointsOfDamage) {
   MineWorld w(10, 5, {{1301, 2, 2}});
-  auto barrels = w.Find(kBarrelId);
+  auto barrels = w.Listed(kBarrelId);
   ASSERT_EQ(barrels.size(), 1u);
   auto* barrel = dynamic_cast<GOMine*>(barrels[0]);
   ASSERT_NE(barrel, nullptr);
   EXPECT_TRUE(barrel->armed);
   EXPECT_EQ(barrel->hitPoints, 40);
   // Two recorders: one inside the blast radius, one far away.
-  auto* near = new worldtest::Box(6, 6);
+  auto* near = new worldrig::Box(6, 6);
   near->MoveTo(60, 47);
-  auto* far = new worldtest::Box(6, 6);
+  auto* far = new worldrig::Box(6, 6);
   far->MoveTo(150, 47);
   std::vector<std::int32_t> nearBlasts, farBlasts;
   near->hook = [&](std::int32_t id, GameObject* s, std::int32_t a, std::int32_t, std::int32_t, std::int32_t) {
@@ -201,10 +201,10 @@ TEST(Barrel, ExplodesAHundredMillisecondsAfterFortyPointsOfDamage) {
   EXPECT_EQ(barrel->hitPoints, 0);
   EXPECT_TRUE(barrel->triggered);
   for (int i = 0; i < 4; ++i) w.Step();
-  EXPECT_EQ(w.Find(kBarrelId).size(), 1u) << "80 ms";
+  EXPECT_EQ(w.Listed(kBarrelId).size(), 1u) << "80 ms";
   EXPECT_TRUE(nearBlasts.empty());
   w.Step();
-  EXPECT_TRUE(w.Find(kBarrelId).empty()) << "100 ms";
+  EXPECT_TRUE(w.Listed(kBarrelId).empty()) << "100 ms";
   EXPECT_EQ(ExplosionsAt(w, 50, 50), 1);
   EXPECT_EQ(nearBlasts, (std::vector<std::int32_t>{200}));
   EXPECT_TRUE(farBlasts.empty());
@@ -212,7 +212,7 @@ TEST(Barrel, ExplodesAHundredMillisecondsAfterFortyPointsOfDamage) {
 
 TEST(Barrel, HitPointsStopAtZeroAndFurtherHitsKeepTheFuse) {
   MineWorld w(10, 5, {{1301, 2, 2}});
-  auto* barrel = dynamic_cast<GOMine*>(w.Find(kBarrelId).at(0));
+  auto* barrel = dynamic_cast<GOMine*>(w.Listed(kBarrelId).at(0));
   ASSERT_NE(barrel, nullptr);
   barrel->HandleMessage(MsgDamage, nullptr, 1000, 0, 0, 0);
   EXPECT_EQ(barrel->hitPoints, 0);
@@ -225,25 +225,25 @@ TEST(Barrel, HitPointsStopAtZeroAndFurtherHitsKeepTheFuse) {
 
 TEST(Barrel, BlastSetsOffTheNextBarrelWhichBlowsAHundredMillisecondsLater) {
   MineWorld w(10, 5, {{1301, 2, 2}, {1301, 3, 2}});
-  auto barrels = w.Find(kBarrelId);
+  auto barrels = w.Listed(kBarrelId);
   ASSERT_EQ(barrels.size(), 2u);
   auto* first = dynamic_cast<GOMine*>(barrels[0]->x == 50 ? barrels[0] : barrels[1]);
   auto* second = dynamic_cast<GOMine*>(barrels[0]->x == 50 ? barrels[1] : barrels[0]);
   first->HandleMessage(MsgDamage, nullptr, 40, 0, 0, 0);
   for (int i = 0; i < 5; ++i) w.Step();
-  ASSERT_EQ(w.Find(kBarrelId).size(), 1u);
+  ASSERT_EQ(w.Listed(kBarrelId).size(), 1u);
   EXPECT_TRUE(second->triggered);
   EXPECT_EQ(second->hitPoints, 0);
   for (int i = 0; i < 4; ++i) w.Step();
-  EXPECT_EQ(w.Find(kBarrelId).size(), 1u);
+  EXPECT_EQ(w.Listed(kBarrelId).size(), 1u);
   w.Step();
-  EXPECT_TRUE(w.Find(kBarrelId).empty());
+  EXPECT_TRUE(w.Listed(kBarrelId).empty());
   EXPECT_EQ(ExplosionsAt(w, 70, 50), 1);
 }
 
 TEST(Barrel, AVehiclePushesItWithoutSettingItOff) {
   MineWorld w(12, 5, {{1301, 4, 2}});
-  auto* barrel = dynamic_cast<GOMine*>(w.Find(kBarrelId).at(0));
+  auto* barrel = dynamic_cast<GOMine*>(w.Listed(kBarrelId).at(0));
   ASSERT_NE(barrel, nullptr);
   Vehicle* pusher = w.AddVehicle(500, 150, 50);
   pusher->heading = std::numbers::pi;  // drives left into the barrel
@@ -253,5 +253,5 @@ TEST(Barrel, AVehiclePushesItWithoutSettingItOff) {
   for (int i = 0; i < 60; ++i) w.Step();
   EXPECT_LT(barrel->x, startX - 10) << "pushed to the left";
   EXPECT_FALSE(barrel->triggered);
-  EXPECT_EQ(w.Find(kBarrelId).size(), 1u);
+  EXPECT_EQ(w.Listed(kBarrelId).size(), 1u);
 }

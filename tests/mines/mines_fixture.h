@@ -1,6 +1,5 @@
-// Shared helpers of the mine and pick-up tests: a world on a manual clock
-// with every object class registered, a vehicle that touches what it drives
-// over (as players and monsters do each frame), and object searches.
+// Helpers of the mine and pick-up tests on the object rig: a vehicle that
+// touches what it drives over (as players and monsters do each frame).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,18 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "../world/test_objects.h"
-#include "../world/world_fixture.h"
-#include "objects/registry.h"
-#include "world/factory.h"
-#include "world/moving.h"
-#include "world/world.h"
-
-using namespace bv;
+#include "../world_rig/objects_rig.h"
 
 namespace minetest {
 
-using worldtest::Received;
+using worldrig::Received;
 
 // A 20 x 20 vehicle with its hot spot in the middle, blocked by vehicles and
 // walls like a player, that sends MsgTouch to everything its box overlaps at
@@ -57,36 +49,9 @@ class Vehicle : public GOMoving {
   std::vector<Received> got;
 };
 
-using worldtest::SoundLog;
-
-struct MineWorld {
-  worldtest::Env env;
-  SoundLog sounds;
-  std::unique_ptr<World> world;
-
-  // A world of cols x rows cells from map records; every class registered.
-  MineWorld(std::int32_t cols, std::int32_t rows, std::vector<mapformat::MapRecord> records = {}) {
-    RegisterObjectClasses();
-    const std::vector<std::uint8_t> bytes = worldtest::mapBytes(cols, rows, std::move(records));
-    WorldServices services = env.services();
-    services.sound = &sounds;
-    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", services,
-                                    std::array<bool, 4>{true, true, true, true});
-  }
-
-  // One world update `stepMs` later.
-  void Step(std::uint32_t stepMs = 20) {
-    env.nowMs += stepMs;
-    world->Update();
-  }
-
-  // Creates an object of a type id by the factory (the first one made).
-  GameObject* Create(std::int32_t typeId) {
-    std::vector<GameObject*> made = ObjectFactory::CreateObject(*world, typeId);
-    if (made.empty()) return nullptr;
-    for (std::size_t i = 1; i < made.size(); ++i) delete made[i];
-    return made.front();
-  }
+// The object rig as loaded (not settled), with vehicles to put down.
+struct MineWorld : worldrig::ObjectsRig {
+  using ObjectsRig::ObjectsRig;
 
   // A vehicle standing at (x, y).
   Vehicle* AddVehicle(std::int32_t type, std::int32_t x, std::int32_t y) {
@@ -94,15 +59,6 @@ struct MineWorld {
     v->MoveExact(x, y);
     world->InsertObject(v);
     return v;
-  }
-
-  // Live objects of a type id, in list order.
-  std::vector<GameObject*> Find(std::int32_t typeId) const {
-    std::vector<GameObject*> out;
-    for (GameObject* list : {world->targetables, world->objects})
-      for (GameObject* o = list; o; o = o->next)
-        if (o->typeId == typeId) out.push_back(o);
-    return out;
   }
 };
 

@@ -39,12 +39,12 @@ TEST(TimeBomb, BlinksFasterAsTheFuseBurnsDownButNeverBelowEightyMilliseconds) {
   std::vector<std::int32_t> toggles;
   std::int32_t lastFrame = bomb->GetFrame();
   std::int32_t t = 0;
-  while (!w.Find(kTimeBombId).empty() && t < 16000) {
+  while (!w.Listed(kTimeBombId).empty() && t < 16000) {
     w.world->ClearDirty(0);
     w.world->ClearDirty(1);
     w.Step(1);
     ++t;
-    if (w.Find(kTimeBombId).empty()) break;
+    if (w.Listed(kTimeBombId).empty()) break;
     if (bomb->GetFrame() != lastFrame) {
       EXPECT_TRUE(w.world->IsDirty(2, 2, 0) && w.world->IsDirty(2, 2, 1));
       lastFrame = bomb->GetFrame();
@@ -80,10 +80,10 @@ TEST(TimeBomb, FortyPointsOfDamageCutTheFuseToOneHundredMilliseconds) {
   w.Step();
   EXPECT_EQ(bomb->fuseMs, 100);
   for (int i = 0; i < 4; ++i) w.Step();
-  EXPECT_EQ(w.Find(kTimeBombId).size(), 1u) << "80 ms";
+  EXPECT_EQ(w.Listed(kTimeBombId).size(), 1u) << "80 ms";
   w.Step();
-  EXPECT_TRUE(w.Find(kTimeBombId).empty());
-  EXPECT_EQ(w.Find(kBombShardId).size(), static_cast<std::size_t>(kBombShards));
+  EXPECT_TRUE(w.Listed(kTimeBombId).empty());
+  EXPECT_EQ(w.Listed(kBombShardId).size(), static_cast<std::size_t>(kBombShards));
   EXPECT_EQ(w.sounds.Count(SfxLaser), 1);
 }
 
@@ -98,8 +98,8 @@ TEST(TimeBomb, ShardsRingTheBombThirtyPixelsOutClampedIntoTheWorldWithoutOwner) 
     ASSERT_NE(bomb, nullptr);
     bomb->fuseMs = 20;
     w.Step();
-    ASSERT_TRUE(w.Find(kTimeBombId).empty());
-    const std::vector<GameObject*> shards = w.Find(kBombShardId);
+    ASSERT_TRUE(w.Listed(kTimeBombId).empty());
+    const std::vector<GameObject*> shards = w.Listed(kBombShardId);
     ASSERT_EQ(shards.size(), static_cast<std::size_t>(kBombShards));
     std::vector<bool> seen(kBombShards, false);
     for (GameObject* o : shards) {
@@ -129,7 +129,7 @@ TEST(TimeBomb, ShardsCornerPositions) {
   w.Step();
   auto shardAt = [&](std::int32_t x, std::int32_t y) {
     int n = 0;
-    for (GameObject* s : w.Find(kBombShardId)) n += s->x == x && s->y == y;
+    for (GameObject* s : w.Listed(kBombShardId)) n += s->x == x && s->y == y;
     return n;
   };
   EXPECT_EQ(shardAt(35, 5), 1);  // east
@@ -145,7 +145,7 @@ TEST(TimeBomb, ItsShardsHitTheLayerToo) {
   ASSERT_NE(bomb, nullptr);
   bomb->fuseMs = 20;
   w.Step();
-  ASSERT_TRUE(w.Find(kTimeBombId).empty());
+  ASSERT_TRUE(w.Listed(kTimeBombId).empty());
   for (int i = 0; i < 10; ++i) w.Step();
   const bool hit = !layer->Messages(MsgDamage).empty() || !layer->Messages(MsgGroundBlast).empty();
   EXPECT_TRUE(hit);
@@ -179,5 +179,5 @@ TEST(TimeBomb, APusherMovesIt) {
   pusher->topSpeed = 0.1;
   for (int i = 0; i < 60; ++i) w.Step();
   EXPECT_LT(bomb->x, 70);
-  EXPECT_EQ(w.Find(kTimeBombId).size(), 1u);
+  EXPECT_EQ(w.Listed(kTimeBombId).size(), 1u);
 }

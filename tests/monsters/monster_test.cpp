@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../world/world_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "core/log.h"
 #include "objects/den.h"
 #include "objects/fbsource.h"
@@ -31,9 +31,7 @@ using namespace bv;
 
 namespace {
 
-using worldtest::Env;
-using worldtest::mapBytes;
-using worldtest::SoundLog;
+using worldrig::mapBytes;
 
 constexpr double kPi = std::numbers::pi;
 constexpr std::uint32_t kFrameMs = 20;
@@ -70,52 +68,12 @@ struct Asker : GameObject {
   }
 };
 
-class MonsterTest : public ::testing::Test {
+class MonsterTest : public worldrig::ObjectsTest {
  protected:
-  static void SetUpTestSuite() { RegisterObjectClasses(); }
   void SetUp() override {
-    sheet = worldtest::patternSheet();
-    env.sheet = sheet.get();
+    ObjectsTest::SetUp();
     // Weapons count their reload from world time 0: start well past it.
     env.nowMs = 100000;
-    GOPlayer::SetActionSource([](std::int32_t) { return PlayerActions{}; });
-  }
-  void TearDown() override { GOPlayer::SetActionSource({}); }
-
-  void Load(std::int32_t cols, std::int32_t rows, std::vector<mapformat::MapRecord> records) {
-    WorldServices s = env.services();
-    s.sound = &sounds;
-    const std::vector<std::uint8_t> bytes = mapBytes(cols, rows, std::move(records));
-    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", s,
-                                    std::array<bool, 4>{true, true, true, true});
-    world->Update();  // the zero step that settles every object before the first frame
-  }
-  // Runs frames of 20 ms; stops early when `eachFrame` returns true.
-  void Run(std::uint32_t ms, const std::function<bool()>& eachFrame = {}) {
-    for (std::uint32_t t = 0; t < ms; t += kFrameMs) {
-      env.nowMs += kFrameMs;
-      world->Update();
-      if (eachFrame && eachFrame()) return;
-    }
-  }
-  template <typename T>
-  std::vector<T*> All() {
-    std::vector<T*> out;
-    for (GameObject* list : {world->targetables, world->objects})
-      for (GameObject* o = list; o; o = o->next)
-        if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
-    return out;
-  }
-  template <typename T>
-  T* First() {
-    std::vector<T*> all = All<T>();
-    return all.empty() ? nullptr : all.front();
-  }
-  GOPlayer* Player(int n) { return dynamic_cast<GOPlayer*>(world->players[n]); }
-  // Places an object's hot spot exactly.
-  void Put(GOMoving* o, std::int32_t px, std::int32_t py) {
-    o->MoveExact(px, py);
-    world->InsertObject(o);
   }
   // A monster that stands still facing `heading` and neither thinks nor
   // wanders: only its attack step acts, on the target it is given.
@@ -133,11 +91,6 @@ class MonsterTest : public ::testing::Test {
     for (GOProjectile* p : All<GOProjectile>()) n += p->typeId == 1208 && p->owner == owner->Handle();
     return n;
   }
-
-  Env env;
-  SoundLog sounds;
-  std::unique_ptr<Surface> sheet;
-  std::unique_ptr<World> world;
 };
 
 void wallColumn(std::vector<mapformat::MapRecord>& r, int col, int r0, int r1) {

@@ -66,7 +66,7 @@ TEST_F(Jets, StrikeJetEntersFromTheSideAwayFromItsTarget) {
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->typeId, kJetShadowTypeId);
     EXPECT_EQ(shadow->owner, jet->Handle());
-    Frame();
+    Step();
     EXPECT_EQ(shadow->y, 250 + 70);
     EXPECT_EQ(shadow->GetFrame(), c.frame);
   }
@@ -76,23 +76,23 @@ TEST_F(Jets, JetDriftsTowardsItsTargetsRowWithHysteresis) {
   MakeWorld(60, 30);
   Box* target = Wall(1100, 250, 20, 20);
   GOF16* jet = Jet(100, 100, false, target);
-  Frame();
+  Step();
   EXPECT_TRUE(jet->correcting);
   EXPECT_EQ(jet->y, 104);  // 0.2 px/ms down
   EXPECT_EQ(jet->x, 110);  // 0.5 px/ms along the course
-  for (int i = 0; i < 60 && jet->correcting; ++i) Frame();
+  for (int i = 0; i < 60 && jet->correcting; ++i) Step();
   EXPECT_FALSE(jet->correcting);
   EXPECT_LT(std::abs(target->y - jet->y), 24);
   const std::int32_t settled = jet->y;
   // A target moving off by less than 80 px does not start the drift again.
   target->MoveTo(target->x, settled - 70);
-  for (int i = 0; i < 5; ++i) Frame();
+  for (int i = 0; i < 5; ++i) Step();
   EXPECT_EQ(jet->y, settled);
   // Beyond 80 px it does, upwards this time.
   target->MoveTo(target->x, settled - 90);
-  Frame();
+  Step();
   EXPECT_EQ(jet->y, settled - 4);
-  EXPECT_EQ(sink.Count(SfxF16), 1);  // the fly-by sound once the target is within 1000 px
+  EXPECT_EQ(sounds.Count(SfxF16), 1);  // the fly-by sound once the target is within 1000 px
 }
 
 TEST_F(Jets, JetFiresOnlyAtATargetAheadBetweenTwoAndEightHundredPixels) {
@@ -117,7 +117,7 @@ TEST_F(Jets, JetFiresOnlyAtATargetAheadBetweenTwoAndEightHundredPixels) {
     Box* target = Wall(c.targetX, 300, 20, 20);
     Jet(c.jetX, 300, c.fromRight, target);
     NewRockets();
-    Frame();
+    Step();
     EXPECT_EQ(NewRockets().size(), c.fires ? 1u : 0u);
   }
 }
@@ -131,7 +131,7 @@ TEST_F(Jets, StrikeRocketsAlternateBelowAndAboveEveryFourHundredMilliseconds) {
   std::vector<std::int32_t> offsets;
   std::vector<std::uint32_t> times;
   for (int i = 0; i < 45; ++i) {
-    Frame();
+    Step();
     for (GOProjectile* rocket : NewRockets()) {
       offsets.push_back(rocket->y - jet->y);
       times.push_back(world->now);
@@ -156,7 +156,7 @@ TEST_F(Jets, StrikeRocketsFlyOverEverythingAndHitOnlyNearTheTarget) {
   Box* ground = Wall(400, 250, 20, 120, 8);
   Box* air = Wall(500, 250, 20, 120, 16);
   Jet(300, 300, false, target);
-  for (int i = 0; i < 200 && Impacts().empty(); ++i) Frame();
+  for (int i = 0; i < 200 && Impacts().empty(); ++i) Step();
   ASSERT_FALSE(Impacts().empty());
   EXPECT_EQ(ground->Count(MsgCollision), 0);
   EXPECT_EQ(air->Count(MsgCollision), 0);
@@ -175,7 +175,7 @@ TEST_F(Jets, JetDiesAtTheFarEdgeAndItsShadowTheNextFrame) {
   std::int32_t lastX = 0;
   for (int i = 0; i < 100 && world->Resolve(jetHandle); ++i) {
     lastX = jet->x;
-    Frame();
+    Step();
     if (!world->Resolve(jetHandle)) break;
     // The shadow (updated before its jet) is at most one frame behind it.
     GameObject* shadow = world->Resolve(shadowHandle);
@@ -186,47 +186,44 @@ TEST_F(Jets, JetDiesAtTheFarEdgeAndItsShadowTheNextFrame) {
   ASSERT_FALSE(world->Resolve(jetHandle));
   EXPECT_EQ(lastX, 760);  // alive up to 40 px from the edge, gone beyond
   ASSERT_NE(world->Resolve(shadowHandle), nullptr);
-  Frame();
+  Step();
   EXPECT_EQ(world->Resolve(shadowHandle), nullptr);
 }
 
 TEST_F(Jets, JetWithoutATargetOnlyFlies) {
   // A map may place jets and shadows: they need no target to exist.
   mapformat::MapRecord jetRecord{kJetTypeId, 5, 10}, shadowRecord{kJetShadowTypeId, 8, 12};
-  const std::vector<std::uint8_t> bytes = shottest::mapBytes(40, 30, {jetRecord, shadowRecord});
-  WorldServices services = env.services();
-  services.sound = &sink;
-  world = std::make_unique<World>(bytes.data(), bytes.size(), "test", services,
-                                  std::array<bool, 4>{false, false, false, false});
+  const std::vector<std::uint8_t> bytes = worldrig::mapBytes(40, 30, {jetRecord, shadowRecord});
+  Build(bytes, worldrig::kNoPlayers);
   ASSERT_EQ(OfType(kJetTypeId).size(), 1u);
   auto* jet = static_cast<GOF16*>(OfType(kJetTypeId)[0]);
   const ObjectHandle handle = jet->Handle();
   const std::int32_t y = jet->y;
   std::int32_t x = jet->x;
-  Frame();
+  Step();
   EXPECT_TRUE(OfType(kJetShadowTypeId).empty());  // a shadow without a jet goes
   for (int i = 0; i < 100 && world->Resolve(handle); ++i) {
     EXPECT_EQ(jet->y, y);
     EXPECT_EQ(jet->x, x + 10);
     x = jet->x;
-    Frame();
+    Step();
   }
   EXPECT_FALSE(world->Resolve(handle));
   EXPECT_TRUE(NewRockets().empty());
-  EXPECT_EQ(sink.Count(SfxF16), 0);
+  EXPECT_EQ(sounds.Count(SfxF16), 0);
 }
 
 TEST_F(Jets, JetWhoseTargetIsGoneStopsHunting) {
   MakeWorld(60, 30);
   Box* target = Wall(900, 300, 20, 20);
   GOF16* jet = Jet(300, 400, false, target);
-  Frame();
+  Step();
   ASSERT_EQ(NewRockets().size(), 1u);
   target->dead = true;
-  Frame();  // the world deletes the target
+  Step();  // the world deletes the target
   ASSERT_FALSE(world->Resolve(jet->target));
   const std::int32_t y = jet->y;
-  for (int i = 0; i < 30; ++i) Frame();
+  for (int i = 0; i < 30; ++i) Step();
   EXPECT_TRUE(NewRockets().empty());
   EXPECT_EQ(jet->y, y);
 }

@@ -1,6 +1,6 @@
-// A small world for shot tests: a manual clock, a sound sink that records what
-// was played, stand-in explosions (type ids 1100-1199) that only remember
-// where they were made, and helpers to fire shots and place walls.
+// The shot tests' fixture on the object rig: no players and no sheet,
+// stand-in explosions (type ids 1100-1199) that only remember where they
+// were made, and helpers to fire shots and place walls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,21 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "../world/test_objects.h"
-#include "../world/world_fixture.h"
-#include "objects/projectile.h"
-#include "objects/registry.h"
-#include "world/factory.h"
-
-using namespace bv;
+#include "../world_rig/objects_rig.h"
 
 namespace shottest {
 
-using worldtest::Box;
-using worldtest::Env;
-using worldtest::mapBytes;
-
-using RecordingSink = worldtest::SoundLog;
+using worldrig::Box;
 
 // What an impact leaves in these tests: an inert marker with the impact's type id.
 class Blast : public GameObject {
@@ -30,10 +20,11 @@ class Blast : public GameObject {
   explicit Blast(std::int32_t id) { typeId = id; }
 };
 
-class ShotWorld : public ::testing::Test {
+class ShotWorld : public worldrig::ObjectsTest {
  protected:
+  ShotWorld() : ObjectsTest(/*withSheet=*/false) {}
   void SetUp() override {
-    RegisterObjectClasses();
+    ObjectsTest::SetUp();
     if (standInBlasts) {
       blastToken_ = ObjectFactory::Register([](World&, std::int32_t id) -> std::vector<GameObject*> {
         if (id < 1100 || id > 1199) return {};
@@ -43,21 +34,13 @@ class ShotWorld : public ::testing::Test {
     MakeWorld(40, 30);
   }
   void TearDown() override {
-    world.reset();
+    ObjectsTest::TearDown();
     if (blastToken_) ObjectFactory::Unregister(blastToken_);
   }
   void MakeWorld(std::int32_t cols, std::int32_t rows) {
-    WorldServices services = env.services();
-    services.sound = &sink;
-    const std::vector<std::uint8_t> bytes = mapBytes(cols, rows, {});
-    world = std::make_unique<World>(bytes.data(), bytes.size(), "test", services,
-                                    std::array<bool, 4>{false, false, false, false});
+    Build(cols, rows, {}, worldrig::kNoPlayers);
     // A few empty frames, so frame numbers and clocks are past their start values.
-    for (int i = 0; i < 3; ++i) Frame();
-  }
-  void Frame(std::uint32_t ms = 20) {
-    env.nowMs += ms;
-    world->Update();
+    for (int i = 0; i < 3; ++i) Step();
   }
   // A shot launched from (x, y) along `angle` with no muzzle offset, inserted.
   GOProjectile* Fire(std::int32_t type, double x, double y, double angle, ObjectHandle owner = {},
@@ -81,14 +64,6 @@ class ShotWorld : public ::testing::Test {
   // (Shots bounce only once they have an owner: a shot without one ignores
   // being blocked until it has bounced.)
   ObjectHandle Launcher() { return Wall(760, 560, 10, 10)->Handle(); }
-  // Every live object of a type id (both object lists).
-  std::vector<GameObject*> OfType(std::int32_t id) const {
-    std::vector<GameObject*> out;
-    for (GameObject* list : {world->targetables, world->objects})
-      for (GameObject* o = list; o; o = o->next)
-        if (o->typeId == id && !o->dead) out.push_back(o);
-    return out;
-  }
   std::vector<GameObject*> Impacts() const {
     std::vector<GameObject*> out;
     for (std::int32_t id = 1100; id <= 1199; ++id)
@@ -97,14 +72,11 @@ class ShotWorld : public ::testing::Test {
   }
   // Runs frames until the object is gone (at most `limit` frames); true when it went.
   bool RunUntilGone(ObjectHandle h, int limit = 500, std::uint32_t ms = 20) {
-    for (int i = 0; i < limit && world->Resolve(h); ++i) Frame(ms);
+    for (int i = 0; i < limit && world->Resolve(h); ++i) Step(ms);
     return !world->Resolve(h);
   }
 
   bool standInBlasts = true;
-  Env env;
-  RecordingSink sink;
-  std::unique_ptr<World> world;
 
  private:
   int blastToken_ = 0;

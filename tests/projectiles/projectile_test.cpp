@@ -47,7 +47,7 @@ TEST_F(ShotWorld, HeadingSelectsTheDirectionFrameClockwiseFromUp) {
 TEST_F(ShotWorld, RocketFramesCycleTheFlameOverTheDirectionFrame) {
   GOProjectile* rocket = Fire(1203, 100, 300, kPi);  // direction frame 24
   for (int i = 0; i < 6; ++i) {
-    Frame(30);
+    Step(30);
     EXPECT_EQ(rocket->GetFrame(), static_cast<std::int32_t>((world->now / 50) % 3) * 32 + 24);
   }
 }
@@ -57,19 +57,19 @@ TEST_F(ShotWorld, RocketFramesCycleTheFlameOverTheDirectionFrame) {
 TEST_F(ShotWorld, RocketsAccelerateToTheirTopSpeedWhileShellsFlyConstant) {
   GOProjectile* rocket = Fire(1203, 100, 100, 0);
   GOProjectile* shell = Fire(1200, 100, 300, 0);
-  Frame(20);
+  Step(20);
   EXPECT_NEAR(rocket->topSpeed, 0.1 + 20 * 0.0007, 1e-12);
   EXPECT_NEAR(rocket->exactX, 100 + 20 * 0.114, 1e-9);
   EXPECT_NEAR(shell->exactX, 100 + 20 * 0.7, 1e-9);
-  for (int i = 1; i < 20; ++i) Frame(20);
+  for (int i = 1; i < 20; ++i) Step(20);
   EXPECT_EQ(shell->topSpeed, 0.7);
   EXPECT_NEAR(shell->exactX, 100 + 20 * 20 * 0.7, 1e-9);
-  for (int i = 20; i < 50; ++i) Frame(20);  // the shell leaves the world meanwhile
+  for (int i = 20; i < 50; ++i) Step(20);  // the shell leaves the world meanwhile
   // 1000 ms: 0.1 + 0.7 reaches the cap exactly; it stays there.
   EXPECT_NEAR(rocket->topSpeed, 0.8, 1e-9);
   // Distance: 20 ms x (0.1 + 0.014 n) for n = 1..50.
   EXPECT_NEAR(rocket->exactX, 100 + 20 * (50 * 0.1 + 0.014 * 1275), 1e-6);
-  Frame(20);
+  Step(20);
   EXPECT_NEAR(rocket->topSpeed, 0.8, 1e-12);
 }
 
@@ -84,11 +84,11 @@ TEST_F(ShotWorld, PointBlankShellPassesItsLauncherAndHitsItOnlyAfterABounce) {
   ASSERT_EQ(Impacts().size(), 1u);
   EXPECT_NEAR(Impacts()[0]->x, 197, 2);
   Impacts()[0]->dead = true;
-  Frame();
+  Step();
 
   // With one bounce it comes back and hits the launcher's right side.
   GOProjectile* shell = Fire(1200, 110, 100, 0, launcher->Handle(), 1);
-  Frame();
+  Step();
   ASSERT_TRUE(world->Resolve(shell->Handle()));
   EXPECT_GT(shell->x, 110);
   EXPECT_FALSE(shell->done);
@@ -114,19 +114,19 @@ TEST_F(ShotWorld, ShellsBounceOffWallsBySideHitWithTheWallsSound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeWorld(40, 30);
-    sink.events.clear();
+    sounds.events.clear();
     Wall(c.wallX, c.wallY, c.wallW, c.wallH, 8, c.hardness);
     GOProjectile* shell = Fire(1200, c.shotX, c.shotY, c.angle, Launcher(), 1000);
-    for (int i = 0; i < 40 && shell->bouncesLeft == 1000; ++i) Frame();
+    for (int i = 0; i < 40 && shell->bouncesLeft == 1000; ++i) Step();
     ASSERT_EQ(shell->bouncesLeft, 999);
     EXPECT_TRUE(shell->hasBounced);
     EXPECT_NEAR(shell->heading, WrapAngle(c.after), 1e-6);
-    EXPECT_EQ(sink.Count(c.sound), 1);
+    EXPECT_EQ(sounds.Count(c.sound), 1);
     EXPECT_FALSE(shell->done);
     // It flies on along the new heading.
     const std::int32_t x0 = shell->x, y0 = shell->y;
-    Frame();
-    Frame();
+    Step();
+    Step();
     EXPECT_EQ(Sign(shell->x - x0), Sign(std::round(std::cos(c.after) * 1000)));
     EXPECT_EQ(Sign(y0 - shell->y), Sign(std::round(std::sin(c.after) * 1000)));
   }
@@ -142,7 +142,7 @@ TEST_F(ShotWorld, BouncingShellEndsAtTheFirstContactAfterFiveSeconds) {
     lastAge = shell->ageMs;
     bounces = 1000 - shell->bouncesLeft;
     EXPECT_TRUE(Impacts().empty());
-    Frame();
+    Step();
   }
   ASSERT_FALSE(world->Resolve(h));
   // 0.7 px/ms between walls 200 px apart: a contact every ~280 ms.
@@ -159,13 +159,13 @@ TEST_F(ShotWorld, ShellWedgedBetweenTwoWallsEndsOnTheSecondBounceInARow) {
   Wall(104, 80, 20, 40);
   GOProjectile* shell = Fire(1200, 100, 100, 0, Launcher(), 1000);
   const ObjectHandle h = shell->Handle();
-  Frame();
+  Step();
   EXPECT_EQ(shell->bouncesLeft, 999);
   EXPECT_FALSE(shell->done);
-  Frame();
+  Step();
   EXPECT_EQ(shell->bouncesLeft, 998);
   EXPECT_TRUE(shell->done);
-  Frame();
+  Step();
   EXPECT_FALSE(world->Resolve(h));
   ASSERT_EQ(Impacts().size(), 1u);
 }
@@ -179,7 +179,7 @@ TEST_F(ShotWorld, BouncingShellEndsOnATargetableObjectInsteadOfBouncing) {
   ASSERT_TRUE(RunUntilGone(shell->Handle(), 40));
   ASSERT_EQ(Impacts().size(), 1u);
   EXPECT_NEAR(Impacts()[0]->x, 297, 2);
-  EXPECT_EQ(sink.Count(SfxBounce) + sink.Count(SfxMetal), 0);
+  EXPECT_EQ(sounds.Count(SfxBounce) + sounds.Count(SfxMetal), 0);
 }
 
 // A teleport pad stand-in: free or taken, and told when something jumped in.
@@ -202,7 +202,7 @@ TEST_F(ShotWorld, CaughtShotJumpsToAFreeDestinationKeepingItsOffset) {
     // What a teleport does to a mover inside it: the jump target and the offset.
     shot->HandleMessage(MsgTeleportCapture, pad, 95, 98, static_cast<std::int32_t>(pad->serial), 0);
     ASSERT_EQ(shot->teleportTo, pad->Handle());
-    Frame();
+    Step();
     EXPECT_FALSE(shot->teleportTo);
     EXPECT_EQ(pad->Count(MsgTeleportDone), free ? 1 : 0);
     // Jumped to the pad plus (5, 2), then flew on 18 px.
@@ -229,7 +229,7 @@ TEST_F(ShotWorld, BulletsDamageWhatTheyHitOnceAndLeaveNoExplosion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << (c.air ? " air" : " ground"));
     MakeWorld(40, 30);
-    sink.events.clear();
+    sounds.events.clear();
     // A 40 x 40 target over four cells; the bullet's box crosses two rows of them.
     Box* target = Wall(200, 180, 40, 40, c.air ? 16 : 8, c.hardness);
     std::vector<std::int32_t> damageFrom;  // sender types, taken while the sender lives
@@ -247,9 +247,9 @@ TEST_F(ShotWorld, BulletsDamageWhatTheyHitOnceAndLeaveNoExplosion) {
       }
     EXPECT_EQ(damageFrom, std::vector<std::int32_t>{c.type});
     EXPECT_TRUE(Impacts().empty());
-    const int tsings = sink.Count(SfxTsing1) + sink.Count(SfxTsing2) + sink.Count(SfxTsing3);
+    const int tsings = sounds.Count(SfxTsing1) + sounds.Count(SfxTsing2) + sounds.Count(SfxTsing3);
     EXPECT_EQ(tsings, c.hardness >= 20 ? 1 : 0);
-    EXPECT_EQ(sink.Count(SfxBounce2), c.hardness >= 20 ? 0 : 1);
+    EXPECT_EQ(sounds.Count(SfxBounce2), c.hardness >= 20 ? 0 : 1);
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(ShotWorld, BulletsNeverStopAMoverButOtherShotsDo) {
     SCOPED_TRACE(c.type);
     MakeWorld(40, 30);
     GOProjectile* shot = Fire(c.type, 130, 100, kPi / 2);
-    auto* mover = new worldtest::Mover(10, 10);
+    auto* mover = new worldrig::Mover(10, 10);
     mover->MoveTo(100, 100);
     world->InsertObject(mover);
     mover->Move(0, 0, 60, 0);
@@ -333,7 +333,7 @@ TEST_F(ShotWorld, ArmingDistanceSwitchesTheLayerEightyPixelsOut) {
     for (int i = 0; i < 100 && shot->x < 300; ++i) {
       // The switch happens at the first update that starts 80 px or more out.
       const bool out = shot->ageMs > 0 && shot->x - shot->launchX >= 80;
-      Frame(10);
+      Step(10);
       EXPECT_EQ(shot->OnAirLayer(), out ? c.armedAir : c.startAir) << "at x " << shot->x;
       EXPECT_EQ(shot->armDistSq, out ? 0 : 6400);
       EXPECT_EQ(shot->collidesWith, shot->category);
@@ -348,9 +348,9 @@ TEST_F(ShotWorld, ArmingDistanceSwitchesTheLayerEightyPixelsOut) {
 TEST_F(ShotWorld, GroundToAirRocketClimbsAtItsArmingTime) {
   GOProjectile* rocket = Fire(1203, 100, 300, 0);
   rocket->armTimeMs = 100;
-  for (int i = 0; i < 4; ++i) Frame(20);
+  for (int i = 0; i < 4; ++i) Step(20);
   EXPECT_FALSE(rocket->OnAirLayer());
-  Frame(20);  // age 100
+  Step(20);  // age 100
   EXPECT_TRUE(rocket->OnAirLayer());
   EXPECT_EQ(rocket->armTimeMs, 0);
 }
@@ -367,7 +367,7 @@ TEST_F(ShotWorld, HomingRocketSteersOverGroundObjectsAndDropsNearItsTarget) {
     const double dx = target->x - rocket->x, dy = target->y - rocket->y;
     const double distSq = dx * dx + dy * dy;
     const bool wasHoming = rocket->homing;
-    Frame();
+    Step();
     if (!world->Resolve(h)) break;
     if (wasHoming && distSq > 1000) {
       EXPECT_NEAR(rocket->heading, Bearing(dx, dy), 1e-9);
@@ -391,7 +391,7 @@ TEST_F(ShotWorld, HomingEndsForGoodInsideThirtyOnePixels) {
   int frames = 0;
   while (rocket->homing && frames < 200) {
     const std::int64_t dx = target->x - rocket->x, dy = target->y - rocket->y;
-    Frame();
+    Step();
     ++frames;
     EXPECT_EQ(rocket->homing, dx * dx + dy * dy > 1000);
   }
@@ -400,8 +400,8 @@ TEST_F(ShotWorld, HomingEndsForGoodInsideThirtyOnePixels) {
   // It flies straight on even when the target moves away.
   const double heading = rocket->heading;
   target->MoveTo(300, 20);
-  Frame();
-  Frame();
+  Step();
+  Step();
   EXPECT_EQ(rocket->heading, heading);
   EXPECT_FALSE(rocket->homing);
 }

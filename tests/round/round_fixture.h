@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../tools/mapc/mapformat.h"
+#include "../world_rig/world_rig.h"
 #include "core/settings.h"
 #include "objects/player.h"
 #include "platform/sheet_regions.h"
@@ -50,27 +51,8 @@ inline std::vector<std::uint8_t> openMap(std::int32_t cols, std::int32_t rows,
   return mapformat::encodeMap(map);
 }
 
-// Counts plays and stops per effect id and the loop holds.
-struct CountingSink : SoundSink {
-  std::map<int, int> plays, stops, holds;
-  int Play(SfxId id, std::uint32_t flags) override {
-    ++plays[id];
-    if (flags & 1) ++holds[id];
-    return 0;
-  }
-  void Stop(SfxId id) override {
-    ++stops[id];
-    if (holds[id] > 0) --holds[id];
-  }
-  // Loops at their own rate count like other plays; each gets its own buffer.
-  int PlayAt(SfxId id, std::uint32_t flags, std::uint32_t) override {
-    Play(id, flags);
-    return nextBuffer++;
-  }
-  bool SetFrequency(SfxId, int, std::uint32_t) override { return true; }
-  void StopBuffer(SfxId id, int) override { Stop(id); }
-  int nextBuffer = 0;
-};
+// Counts plays and stops per effect id and the loop holds (its tallies).
+using CountingSink = worldrig::SoundLog;
 
 // A patterned sheet of the game sheet's size (every pixel differs from its neighbours).
 inline std::unique_ptr<Surface> patternSheet(int depth = 32) {

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <set>
 
-#include "../world/world_fixture.h"
+#include "../world_rig/objects_rig.h"
 #include "objects/player.h"
 #include "objects/projectile.h"
 #include "objects/registry.h"
@@ -20,8 +20,7 @@ using namespace bv;
 
 namespace {
 
-using worldtest::Env;
-using worldtest::mapBytes;
+using worldrig::mapBytes;
 
 constexpr double kPi = std::numbers::pi;
 constexpr std::uint32_t kFrameMs = 20;
@@ -29,36 +28,7 @@ constexpr std::uint32_t kFrameMs = 20;
 // A wall piece that takes no damage.
 constexpr std::int16_t kWall = 576;
 
-// A targetable object that answers target queries like a player does, moves
-// at a constant speed along its heading while its throttle is on, and records
-// what hits it. Rays pass it (as they pass players).
-class Target : public GOMoving {
- public:
-  explicit Target(std::uint8_t cat) {
-    width = height = 16;
-    hotX = hotY = 8;
-    hitBox = {0, 0, 16, 16};
-    category = cat;
-    layer = cat == 16 ? 4 : 2;
-    targetable = true;
-  }
-  void Update() override {
-    if (throttle != 0 && world)
-      MoveExactBy(std::cos(heading) * topSpeed * world->step, -std::sin(heading) * topSpeed * world->step);
-  }
-  void HandleMessage(std::int32_t id, GameObject* sender, std::int32_t a, std::int32_t b, std::int32_t c,
-                     std::int32_t d) override {
-    if (sender == this) return;
-    if (id == MsgFindTarget && sender) {
-      sender->HandleMessage(MsgTargetHere, this, x, y, 0, 0);
-      return;
-    }
-    if (id == MsgLineProbe) return;
-    if (id == MsgCollision && dynamic_cast<GOProjectile*>(sender)) hitBy.insert(sender->serial);
-    GOMoving::HandleMessage(id, sender, a, b, c, d);
-  }
-  std::set<std::uint32_t> hitBy;  // the projectiles that hit it
-};
+using worldrig::Target;
 
 // One shot a turret fired: its heading, and the turret's target and
 // position when it was first seen.
@@ -70,30 +40,19 @@ struct Shot {
   bool air;
 };
 
-class TurretTest : public ::testing::Test {
+class TurretTest : public worldrig::ObjectsTest {
  protected:
-  static void SetUpTestSuite() { RegisterObjectClasses(); }
-  void SetUp() override {
-    sheet = worldtest::patternSheet();
-    env.sheet = sheet.get();
-    GOPlayer::SetActionSource([](std::int32_t) { return PlayerActions{}; });
-  }
-  void TearDown() override { GOPlayer::SetActionSource({}); }
-
   void Load(std::int32_t cols, std::int32_t rows, std::vector<mapformat::MapRecord> records) {
     shots.clear();
     seen.clear();
-    world = env.world(mapBytes(cols, rows, std::move(records)));
-    world->Update();  // the zero step that settles every object before the first frame
+    ObjectsTest::Load(cols, rows, std::move(records));
   }
   // Runs frames of 20 ms, noting every new projectile after each frame.
   void Run(std::uint32_t ms, const std::function<void()>& eachFrame = {}) {
-    for (std::uint32_t t = 0; t < ms; t += kFrameMs) {
-      env.nowMs += kFrameMs;
-      world->Update();
+    ObjectsTest::Run(ms, [&] {
       NoteShots();
       if (eachFrame) eachFrame();
-    }
+    });
   }
   void NoteShots() {
     for (GameObject* o = world->objects; o; o = o->next) {
@@ -118,21 +77,6 @@ class TurretTest : public ::testing::Test {
     }
     return nullptr;
   }
-  GOPlayer* Player(int n) { return dynamic_cast<GOPlayer*>(world->players[n]); }
-  // Places a player exactly (its hot spot) and keeps it there.
-  void Put(GOPlayer* p, std::int32_t px, std::int32_t py) {
-    p->MoveExact(px, py);
-    world->InsertObject(p);
-  }
-  Target* AddTarget(std::uint8_t cat, std::int32_t px, std::int32_t py) {
-    auto* t = new Target(cat);
-    t->MoveExact(px, py);
-    world->InsertObject(t);
-    // Its own owner, as a player is (ownerless objects are on the map's
-    // side, which neutral turrets leave alone).
-    t->owner = t->Handle();
-    return t;
-  }
   static double BearingTo(const GameObject& from, const GameObject& to) {
     return Bearing(to.x - from.x, to.y - from.y);
   }
@@ -141,9 +85,6 @@ class TurretTest : public ::testing::Test {
     return std::min(d, 2 * kPi - d);
   }
 
-  Env env;
-  std::unique_ptr<Surface> sheet;
-  std::unique_ptr<World> world;
   // Shots noted since the last clear; every projectile is noted once.
   std::map<std::uint32_t, std::pair<const GOTurret*, Shot>> shots;
   std::set<std::uint32_t> seen;

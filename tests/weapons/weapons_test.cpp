@@ -79,10 +79,10 @@ TEST(Weapons, EachTypeMakesItsObjectWithItsSoundAmmunitionAndReload) {
     EXPECT_EQ(w->ammo, e.startAmmo == U ? U : 9);
     EXPECT_EQ(w->lastShot, a.world->now);
     if (e.sound >= 0) {
-      EXPECT_EQ(a.sink.Count(e.sound), 1);
-      EXPECT_EQ(a.sink.Total(), 1);
+      EXPECT_EQ(a.sounds.Count(e.sound), 1);
+      EXPECT_EQ(a.sounds.Total(), 1);
     } else {
-      EXPECT_EQ(a.sink.Total(), 0);
+      EXPECT_EQ(a.sounds.Total(), 0);
     }
 
     // Reloaded exactly after the reload time.
@@ -300,7 +300,7 @@ TEST(Weapons, AnAirStrikeSendsOneJetAtEachLivingOpponent) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(a.Count(kJetTypeId), 2);
   EXPECT_EQ(a.Count(kJetShadowTypeId), 2);
-  EXPECT_EQ(a.sink.Count(SfxAirStrike), 1);
+  EXPECT_EQ(a.sounds.Count(SfxAirStrike), 1);
   EXPECT_EQ(w->ammo, 1);
   std::map<std::uint32_t, GOF16*> byTarget;
   for (GameObject* o = a.world->objects; o; o = o->next)

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "test_objects.h"
+#include "../world_rig/world_rig.h"
 #include "world/factory.h"
 #include "world/terrain.h"
-#include "world_fixture.h"
 
 using namespace bv;
 
 namespace {
-using worldtest::Box;
-using worldtest::Env;
-using worldtest::mapBytes;
+using worldrig::Box;
+using worldrig::Env;
+using worldrig::mapBytes;
 
 class Grid : public ::testing::Test {
  protected:
@@ -202,7 +201,7 @@ TEST_F(Grid, DirtyFlagsArePerPage) {
 TEST_F(Grid, OverlapProbeBlocksOnlyMoversThatCollideWithTheCategory) {
   Box* wall = place(20, 20, 40, 40);
   wall->category = 2;
-  worldtest::Mover m(10, 10);
+  worldrig::Mover m(10, 10);
   m.collidesWith = 8;
   wall->HandleMessage(MsgOverlapProbe, &m, 0, 45, 45, kDirRight);
   EXPECT_EQ(wall->Count(MsgCollision), 0);

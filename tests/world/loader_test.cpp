@@ -4,17 +4,16 @@
 #include <map>
 #include <set>
 
-#include "test_objects.h"
+#include "../world_rig/world_rig.h"
 #include "world/factory.h"
 #include "world/terrain.h"
-#include "world_fixture.h"
 
 using namespace bv;
 
 namespace {
-using worldtest::Box;
-using worldtest::Env;
-using worldtest::mapBytes;
+using worldrig::Box;
+using worldrig::Env;
+using worldrig::mapBytes;
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

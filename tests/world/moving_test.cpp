@@ -2,14 +2,13 @@
 
 #include <numbers>
 
-#include "test_objects.h"
-#include "world_fixture.h"
+#include "../world_rig/world_rig.h"
 
 namespace {
-using worldtest::Box;
-using worldtest::Env;
-using worldtest::mapBytes;
-using worldtest::Mover;
+using worldrig::Box;
+using worldrig::Env;
+using worldrig::mapBytes;
+using worldrig::Mover;
 
 TEST(LinePoints, TheSteppingRuleIsFrozen) {
   EXPECT_EQ(LinePoints(0, 0, 5, 2), (std::vector<LinePoint>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "world_fixture.h"
+#include "../world_rig/world_rig.h"
 
 namespace {
-using worldtest::Env;
-using worldtest::mapBytes;
+using worldrig::Env;
+using worldrig::mapBytes;
 
 // Walls on every other row, each with one gap at alternating ends: a
 // serpentine whose path runs through every open row.

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "test_objects.h"
-#include "world_fixture.h"
+#include "../world_rig/world_rig.h"
 
 namespace {
-using worldtest::Env;
-using worldtest::mapBytes;
-using worldtest::Mover;
+using worldrig::Env;
+using worldrig::mapBytes;
+using worldrig::Mover;
 
 // A mover drawn from the sheet (a 16 x 16 image with its hot spot in the middle).
 Mover* sprite(World& w, Surface* sheet, std::int32_t x, std::int32_t y, std::int32_t sx) {
@@ -26,7 +25,7 @@ std::size_t differingPixels(const Surface& a, const Surface& b) {
 }
 
 TEST(Redraw, IncrementalRedrawOfAChangedWorldEqualsAFullRedraw) {
-  auto sheet = worldtest::patternSheet();
+  auto sheet = worldrig::patternSheet();
   Env env;
   env.sheet = sheet.get();
   std::vector<mapformat::MapRecord> records;
@@ -65,7 +64,7 @@ TEST(Redraw, IncrementalRedrawOfAChangedWorldEqualsAFullRedraw) {
 }
 
 TEST(Redraw, PreviewScalesTheMapIntoTheRectangleCentred) {
-  auto sheet = worldtest::patternSheet();
+  auto sheet = worldrig::patternSheet();
   Env env;
   env.sheet = sheet.get();
   auto world = env.world(mapBytes(10, 5, {{100, 0, 0}, {100, 9, 4}}));

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "../world_rig/world_rig.h"
 #include "world/game_object.h"
-#include "world_fixture.h"
 
 using namespace bv;
 
@@ -66,7 +66,7 @@ TEST(SpriteAnimate, OneFramePerCallWrapsAndReportsTheCount) {
 class SpriteDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    sheet = worldtest::patternSheet();
+    sheet = worldrig::patternSheet();
     target = std::make_unique<Surface>(100, 100, 32);
     host::video::fill(target.get(), nullptr, target->mapRgb(1, 2, 3));
     drawTarget() = DrawTarget{target.get(), false, {}, 0};

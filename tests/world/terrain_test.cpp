@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "../../tools/mapc/compiler.h"
-#include "test_objects.h"
+#include "../world_rig/world_rig.h"
 #include "world/factory.h"
-#include "world_fixture.h"
 
 using namespace bv;
 
 namespace {
-using worldtest::Box;
-using worldtest::Env;
-using worldtest::mapBytes;
+using worldrig::Box;
+using worldrig::Env;
+using worldrig::mapBytes;
 
 // The terrain placements (layer above ground) of a cell as (type id, state).
 std::vector<std::pair<std::int32_t, std::int32_t>> pieces(World& w, int col, int row) {
