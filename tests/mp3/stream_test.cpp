@@ -4,9 +4,6 @@
 // what comes out of the device sample for sample, looping, pausing, seeking,
 // the end of the stream, volume, pan and the primary buffer.
 #include <gtest/gtest.h>
-#include <host/sound.h>
-#include <host/sys.h>
-#include <host/timer.h>
 #include <korvax1x.h>
 
 #include <algorithm>
@@ -14,51 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "../audio_core/rig.h"
 #include "decode_util.h"
-#include "engine.h"
 #include "frames.h"
 
 namespace {
 
 const std::string kIso = std::string(BV_TESTDATA_DIR) + "/mp3-iso/";
 
-// A stepped null device handed to a library object, the timers driven by a
-// manual clock; step() advances virtual time one millisecond at a time and
-// keeps every mixed frame.
-struct Rig {
-  host::sys::ManualClock clock{1000};
-  host::sound::Device* device = nullptr;
-  KORVAX1* kx = nullptr;
-  std::vector<std::int16_t> out;
-  std::uint64_t elapsedMs = 0;
-
-  Rig() {
-    host::sys::setClock(&clock);
-    host::timer::setManualDrive(true);
-    kx::setServiceThreadEnabled(false);
-    kx = static_cast<KORVAX1*>(KX_GetInterface(KX_INTERFACE_VERSION));
-    EXPECT_EQ(kx->Init(0), 1);
-    EXPECT_EQ(host::sound::Device::createNull(host::sound::Device::NullMode::Stepped, &device), host::kOk);
-    kx->DirectSound = device;
-  }
-  ~Rig() {
-    kx->ShutDown();
-    delete kx;
-    host::timer::setManualDrive(false);
-    kx::setServiceThreadEnabled(true);
-    host::sys::setClock(nullptr);
-  }
-  void step(std::uint64_t ms) {
-    for (std::uint64_t i = 0; i < ms; ++i) {
-      clock.advance(1);
-      host::timer::runDue();
-      const auto frames = static_cast<std::size_t>((elapsedMs + 1) * 44100 / 1000 - elapsedMs * 44100 / 1000);
-      const std::size_t at = out.size();
-      out.resize(at + frames * 2);
-      device->advance(frames, out.data() + at);
-      ++elapsedMs;
-    }
-  }
+// The audio library's test rig, handing out MP3 streams.
+struct Rig : testrig::Rig {
   MP3STREAM1* stream() { return static_cast<MP3STREAM1*>(kx->GetStreamInterface(KX_STREAM_MP3)); }
 };
 
