@@ -144,6 +144,7 @@ def main():
     # a patch keeps its place and size. Roads, protected cells, water (which
     # the warp neither moves nor removes) and grounds not named stay as drawn.
     before = [row[:] for row in ground]
+    original_ground = [row[:] for row in before]
     amp = 3.0
     for r in range(rows):
         for c in range(cols):
@@ -162,6 +163,28 @@ def main():
             if src == "^" and items[r][c] not in ". ":
                 continue
             ground[r][c] = src
+
+    # Scraps the warp cut off from their patch (fewer than a dozen cells of a
+    # ground the source did not have there) go back to grass.
+    seen = set()
+    for r in range(rows):
+        for c in range(cols):
+            f = ground[r][c]
+            if f == "." or f == "~" or (c, r) in seen:
+                continue
+            part, todo = [(c, r)], [(c, r)]
+            seen.add((c, r))
+            while todo:
+                x, y = todo.pop()
+                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                    q = (x + dx, y + dy)
+                    if inside(*q) and q not in seen and ground[q[1]][q[0]] == f:
+                        seen.add(q)
+                        part.append(q)
+                        todo.append(q)
+            if len(part) < 12 and all(original_ground[y][x] != f for (x, y) in part):
+                for (x, y) in part:
+                    ground[y][x] = "."
 
     # One-cell strips have no tile: a strip of land goes back to grass; where
     # that cannot be (water, protected cells) the cells round it go back to
