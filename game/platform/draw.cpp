@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "core/folders.h"
+#include "platform/backdrop.h"
 #include "platform/pixels.h"
 
 namespace bv {
@@ -147,7 +148,56 @@ host::Status tile(const Rect& sourceRect, Surface* source, Surface* destination,
     }
     y += bandH;
   }
+  if (backdropLit() && source == display.menuBitmap.get() && sourceRect == kBackdropTile)
+    lightBackdrop(destination, d);
   return result;
+}
+
+host::Status lightBackdrop(Surface* target, const Rect& rect) {
+  if (!target) return host::E_INVALIDARG;
+  const Rect r = clipTo(rect, target->width(), target->height());
+  if (r.width() <= 0 || r.height() <= 0) return host::kOk;
+  video::LockInfo li;
+  const host::Status st = lockForBlend(target, li);
+  if (st != host::kOk) return st == video::DDERR_SURFACELOST ? host::kOk : st;
+  PixelBuffer b = bufferOf(li);
+  const int w = display.screenWidth, h = display.screenHeight;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x)
+      writePixel(b, x, y, scalePixel(readPixel(b, x, y), b.format, backdropLight(x, y, w, h)));
+  target->unlock();
+  return host::kOk;
+}
+
+host::Status castShadow(Surface* target, const Rect& clip, const Rect& placed, Surface* source,
+                        const Rect& pictureRect, int dx, int dy) {
+  if (!target || !source) return host::E_INVALIDARG;
+  const int pw = placed.width(), ph = placed.height();
+  if (pw <= 0 || ph <= 0 || pictureRect.width() <= 0 || pictureRect.height() <= 0) return host::kOk;
+  // The blur reaches a few pixels beyond the moved picture.
+  const int spread = std::max(1, std::min(std::abs(dx), std::abs(dy)) / 2);
+  Rect area{placed.left + dx - spread, placed.top + dy - spread, placed.right + dx + spread,
+            placed.bottom + dy + spread};
+  area = {std::max(area.left, clip.left), std::max(area.top, clip.top), std::min(area.right, clip.right),
+          std::min(area.bottom, clip.bottom)};
+  area = clipTo(area, target->width(), target->height());
+  if (area.width() <= 0 || area.height() <= 0) return host::kOk;
+  return blendWith(target, source, [&](PixelBuffer& d, const PixelBuffer& s, uint32_t key) {
+    // Whether the picture covers page point (px, py) where it is shown.
+    auto covers = [&](int px, int py) {
+      if (px < placed.left || py < placed.top || px >= placed.right || py >= placed.bottom) return false;
+      const int sx = pictureRect.left + (px - placed.left) * pictureRect.width() / pw;
+      const int sy = pictureRect.top + (py - placed.top) * pictureRect.height() / ph;
+      return (readPixel(s, sx, sy) & s.format.allMask) != key;
+    };
+    const int taps[kShadowTaps][2] = {{0, 0}, {-spread, 0}, {spread, 0}, {0, -spread}, {0, spread}};
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      for (int32_t x = area.left; x < area.right; ++x) {
+        int covered = 0;
+        for (const auto& t : taps) covered += covers(x - dx + t[0], y - dy + t[1]);
+        if (covered) writePixel(d, x, y, scalePixel(readPixel(d, x, y), d.format, shadowLight(covered)));
+      }
+  });
 }
 
 host::Status blendGlow(int32_t x, int32_t y, Surface* destination, Surface* source, const Rect& sourceRect) {

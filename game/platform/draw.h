@@ -33,6 +33,16 @@ host::Status fillRect(const Rect* rect, Surface* surface, std::uint32_t pixel);
 host::Status tile(const Rect& sourceRect, Surface* source, Surface* destination, const Rect* destinationRect,
                   bool keyed);
 
+// The menus' backdrop (platform/backdrop.h): scales every pixel of `rect` of
+// the surface by the backdrop's light at its page position (the current
+// mode's page; a work surface uses page coordinates too).
+host::Status lightBackdrop(Surface* target, const Rect& rect);
+// The soft shadow of a keyed picture (pictureRect of source, shown stretched
+// over `placed`) moved by (dx, dy): darkens target inside `clip` where the
+// moved picture lies, most where it lies whole.
+host::Status castShadow(Surface* target, const Rect& clip, const Rect& placed, Surface* source,
+                        const Rect& pictureRect, int dx, int dy);
+
 // Light effects: mixes the source region into the destination at (x, y),
 // weighted per pixel by its brightest channel; key-coloured pixels skipped.
 host::Status blendGlow(std::int32_t x, std::int32_t y, Surface* destination, Surface* source,

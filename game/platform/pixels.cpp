@@ -178,6 +178,20 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
+std::uint32_t scalePixel(std::uint32_t pixel, const PixelFormat& f, int light) {
+  std::uint32_t out = pixel & ~f.allMask;
+  for (std::uint32_t mask : {f.redMask, f.greenMask, f.blueMask}) {
+    if (!mask) continue;
+    int low = 0;
+    while (!((mask >> low) & 1u)) ++low;
+    const std::uint32_t top = mask >> low;
+    const std::uint64_t v =
+        (static_cast<std::uint64_t>((pixel & mask) >> low) * std::uint64_t(std::max(light, 0))) >> 8;
+    out |= static_cast<std::uint32_t>(std::min<std::uint64_t>(v, top)) << low;
+  }
+  return out;
+}
+
 std::uint32_t readPixel(const PixelBuffer& b, std::int32_t x, std::int32_t y) {
   if (!inside(b, x, y)) return 0;
   const std::uint8_t* row = b.pixels + static_cast<std::ptrdiff_t>(y) * b.pitch;

@@ -28,6 +28,9 @@ struct PixelRect {
 };
 
 std::uint32_t readPixel(const PixelBuffer& buffer, std::int32_t x, std::int32_t y);
+// The pixel with each colour field scaled by light / 256, saturating at the
+// field's maximum (bits outside the colour masks are kept).
+std::uint32_t scalePixel(std::uint32_t pixel, const PixelFormat& format, int light);
 void writePixel(PixelBuffer& buffer, std::int32_t x, std::int32_t y, std::uint32_t value);
 
 // Adds delta to every channel of the pixels on the Bresenham line from

@@ -5,6 +5,7 @@
 #include <host/sys.h>
 
 #include "core/settings.h"
+#include "platform/backdrop.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 #include "platform/input.h"
@@ -112,6 +113,8 @@ void BaseControl::Enter() {
   countdown = 0;
   countdownRunning = 0;
   display.controlSurface = display.back;
+  // The menus' backdrop is lit; the round's panels tile it unlit.
+  setBackdropLit(this != screen(ScreenId::Game));
   // The wrappers paint on our control surface when they redraw themselves.
   setControlSurfaceSource(&controlSurfaceSource);
   // Every screen starts without a focused item; what a pad holds as the
@@ -171,6 +174,11 @@ void BaseControl::Frame() {
     needsRedraw = 0;
     flipAfterRedraw = 0;
     Redraw();
+    // Buttons cast their shadows onto the backdrop first: the part beside a
+    // button stays when the button redraws only its own rectangle.
+    const Rect page{0, 0, display.screenWidth, display.screenHeight};
+    for (auto& c : children)
+      if (auto* button = dynamic_cast<OButton*>(c.get())) button->castShadowOn(display.back, page);
     for (auto& c : children) {
       if (!c) continue;
       if (c->ownerDrawn) {

@@ -2,8 +2,10 @@
 // they are painted on.
 #include "screens/controls.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/backdrop.h"
 #include "platform/draw.h"
 #include "platform/effects.h"
 
@@ -75,12 +77,19 @@ void OButton::Draw(const ui::DrawItem* item, Surface* target) {
     // the visible page never shows the bare tile.
     if (Surface* work = workSurface()) {
       tile(backgroundTile, backgroundSurface, work, &rectangle, false);
+      castShadowOn(work, rectangle);
       blt(&rectangle, imageSurface, work, &image, host::video::kBltSrcColorKey);
       bltFast(rectangle.left, rectangle.top, work, target, &rectangle, 0);
     }
   }
   blt(&rectangle, imageSurface, target, &image, host::video::kBltSrcColorKey);
   if (pressed && pressSound) playEffect(SfxButtonDown, 0);
+}
+
+void OButton::castShadowOn(Surface* target, const Rect& clip) const {
+  if (!backgroundSurface || !backdropLit()) return;
+  castShadow(target, clip, rectangle, imageSurface, normalImage, std::max(2, scale(4)),
+             std::max(2, scale(6)));
 }
 
 OTextButton::OTextButton(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id_,

@@ -68,6 +68,10 @@ class OButton : public OComCtrl {
   // a background surface. Plays SfxButtonDown each time it draws pressed when
   // the press sound is on.
   void Draw(const host::ui::DrawItem* item, Surface* target) override;
+  // The soft shadow the button casts onto a lit menu backdrop, drawn on
+  // target inside `clip` (its own rectangle when it redraws itself, the
+  // whole page under a screen's redraw).
+  void castShadowOn(Surface* target, const Rect& clip) const;
 
   Rect normalImage;
   Rect pressedImage;

@@ -5,6 +5,7 @@
 #include <host/sys.h>
 #include <host/ui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -141,6 +142,9 @@ void MenuControl::Redraw() {
     }
   }
   const Rect emblem = layoutPlaced(332, 254, 360, 260);
+  // The emblem stands in front of the page on a soft shadow.
+  castShadow(back, {0, 0, display.screenWidth, display.screenHeight}, emblem, display.gameBitmap.get(),
+             kMenuEmblem, std::max(3, scale(7)), std::max(3, scale(10)));
   blt(&emblem, display.gameBitmap.get(), back, &kMenuEmblem,
       host::video::kBltSrcColorKey | host::video::kBltWait);
   if (game) return;

@@ -236,7 +236,11 @@ void PreGameControl::Redraw() {
     drawHint(back);
   } else {
     const double pictureTop = (kPlayListTop + kListsBottom) / 2.0 - 10 - kVictoryPicture.height() / 2.0;
-    copyKeyed(centredAt(774, pictureTop, kVictoryPicture), kVictoryPicture, back);
+    const Rect trophy = centredAt(774, pictureTop, kVictoryPicture);
+    // The trophy stands in front of the page on a soft shadow.
+    castShadow(back, {0, 0, display.screenWidth, display.screenHeight}, trophy, menu, kVictoryPicture,
+               std::max(3, scale(8)), std::max(3, scale(6)));
+    copyKeyed(trophy, kVictoryPicture, back);
     if (bigFont && matchWinner >= 0 && matchWinner < kPlayerCount)
       drawVictoryLine(settings.playerSetups[matchWinner].name, *bigFont, back);
   }

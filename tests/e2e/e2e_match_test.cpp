@@ -15,6 +15,7 @@
 #include <iostream>
 #include <thread>
 
+#include "backdrop_look.h"
 #include "core/settings.h"
 #include "game_case.h"
 #include "harness.h"
@@ -82,8 +83,7 @@ bool showsBackground(const e2e::Image& shot, const e2e::Image& menuSheet, const 
   int same = 0, n = 0;
   for (int y = p.y; y < p.y + p.image.height(); ++y)
     for (int x = p.x; x < p.x + p.image.width(); ++x, ++n)
-      same += near(shot.at(x, y),
-                   quantise565(menuSheet.at(kBackgroundTile.left + x % 756, kBackgroundTile.top + y % 512)));
+      same += near(shot.at(x, y), e2e::litBackdrop565(menuSheet, x, y, 1024, 768));
   return n && same >= n * 97 / 100;
 }
 
@@ -92,8 +92,7 @@ int textPixels(const e2e::Image& shot, const e2e::Image& menuSheet, Region r) {
   int n = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
-      n += !near(shot.at(x, y),
-                 quantise565(menuSheet.at(kBackgroundTile.left + x % 756, kBackgroundTile.top + y % 512)));
+      n += !near(shot.at(x, y), e2e::litBackdrop565(menuSheet, x, y, 1024, 768));
   return n;
 }
 
@@ -123,7 +122,10 @@ Rendered renderVictoryLine(const fs::path& gameDir, const std::string& name) {
     Surface* page = display.back;
     const Rect tileRect{kBackgroundTile.left, kBackgroundTile.top, kBackgroundTile.right,
                         kBackgroundTile.bottom};
+    // Lit as the pre-game screen lights it.
+    setBackdropLit(true);
     tile(tileRect, display.menuBitmap.get(), page, nullptr, false);
+    setBackdropLit(false);
     host::text::Font font(PreGameControl::bigFontSpec());
     PreGameControl::drawVictoryLine(name, font, page);
     const Rect r = PreGameControl::victoryLineRect();

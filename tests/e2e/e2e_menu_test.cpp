@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "backdrop_look.h"
 #include "game_case.h"
 #include "harness.h"
 #include "screens.h"
@@ -81,19 +82,20 @@ TEST_F(MenuRun, EmblemAndButtonsStandAtTheirPlacesAndQuitEndsTheProgram) {
   ASSERT_EQ(img.height, 768);
 
   // Every pixel of the emblem and of the four buttons: the sheet picture where
-  // it is opaque, the tiled background where it is keyed.
+  // it is opaque, the lit backdrop (in no shadow or in the pictures' shadows)
+  // where it is keyed.
   for (const Placed& p : kPictures) {
     int mismatches = 0;
     for (int sy = p.image.top; sy < p.image.bottom; ++sy)
       for (int sx = p.image.left; sx < p.image.right; ++sx) {
         const int x = p.x + sx - p.image.left, y = p.y + sy - p.image.top;
         const e2e::Rgb source = gameSheet.at(sx, sy);
-        const e2e::Rgb expected =
-            keyed565(source)
-                ? quantise565(menuSheet.at(kBackgroundTile.left + x % 756, kBackgroundTile.top + y % 512))
-                : quantise565(source);
         const e2e::Rgb got = img.at(x, y);
-        if (!(got == expected) && ++mismatches <= 3)
+        const bool keyed = keyed565(source);
+        const e2e::Rgb expected =
+            keyed ? e2e::litBackdrop565(menuSheet, x, y, 1024, 768) : quantise565(source);
+        const bool right = keyed ? e2e::showsBackdrop565(got, menuSheet, x, y, 1024, 768) : got == expected;
+        if (!right && ++mismatches <= 3)
           ADD_FAILURE() << p.name << " at screen " << x << "," << y << ": got " << int(got.r) << ","
                         << int(got.g) << "," << int(got.b) << " expected " << int(expected.r) << ","
                         << int(expected.g) << "," << int(expected.b);

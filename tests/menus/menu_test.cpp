@@ -13,11 +13,12 @@
 #include <fstream>
 #include <vector>
 
+#include "../support/outside.h"
+#include "backdrop_expect.h"
 #include "core/settings.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
-#include "../support/outside.h"
 #include "screen_env.h"
 #include "screens/control.h"
 #include "screens/controls.h"
@@ -127,26 +128,43 @@ TEST_F(MenuTest, FirstStartShowsFourButtonsOverTheTiledBackground) {
   Surface* game = display.gameBitmap.get();
   Surface* menuSheet = display.menuBitmap.get();
   const uint32_t key = game->colorKey();
-  // Buttons: their picture where opaque, the background tile where keyed.
+  // Buttons: their picture where opaque, the lit backdrop where keyed, and
+  // in their shadow below and to the right of them.
   for (int id : {MenuNewGame, MenuQuit, MenuOptions, MenuHelp}) {
     Rect r = menuButtonRect(1024, kMenuButtons[id].slot, 4);
     const Rect& img = kMenuButtons[id].normal;
+    int shaded = 0;
     for (int dy = 0; dy < 130; dy += 7)
       for (int dx = 0; dx < 200; dx += 3) {
         uint32_t s = game->pixel(img.left + dx, img.top + dy);
         int x = r.left + dx, y = r.top + dy;
-        uint32_t expected = s != key ? s : menuSheet->pixel(x % 756, 600 + y % 512);
-        ASSERT_EQ(page->pixel(x, y), expected) << "button " << id << " at " << dx << "," << dy;
+        if (s != key) {
+          ASSERT_EQ(page->pixel(x, y), s) << "button " << id << " at " << dx << "," << dy;
+        } else {
+          ASSERT_TRUE(test::showsBackdrop(page->pixel(x, y), x, y))
+              << "button " << id << " at " << dx << "," << dy;
+          shaded += page->pixel(x, y) != test::litBackdrop(x, y);
+        }
       }
+    for (int y = r.bottom; y < r.bottom + 4; ++y)
+      shaded += page->pixel((r.left + r.right) / 2, y) != test::litBackdrop((r.left + r.right) / 2, y);
+    EXPECT_GT(shaded, 0) << "button " << id << " casts no shadow";
   }
-  // The emblem, centred, with the tile showing through its keyed pixels.
+  // The emblem, centred, with the lit backdrop and its shadow showing through
+  // its keyed pixels.
+  int shaded = 0;
   for (int dy = 0; dy < 260; dy += 5)
     for (int dx = 0; dx < 360; dx += 5) {
       uint32_t s = game->pixel(dx, 2120 + dy);
       int x = 332 + dx, y = 254 + dy;
-      uint32_t expected = s != key ? s : menuSheet->pixel(x % 756, 600 + y % 512);
-      ASSERT_EQ(page->pixel(x, y), expected) << "emblem at " << dx << "," << dy;
+      if (s != key) {
+        ASSERT_EQ(page->pixel(x, y), s) << "emblem at " << dx << "," << dy;
+      } else {
+        ASSERT_TRUE(test::showsBackdrop(page->pixel(x, y), x, y)) << "emblem at " << dx << "," << dy;
+        shaded += page->pixel(x, y) != test::litBackdrop(x, y);
+      }
     }
+  EXPECT_GT(shaded, 0) << "the emblem casts no shadow";
   // The credits strip in the bottom-right corner.
   EXPECT_EQ(page->pixel(1014 - 308, 758 - 24), menuSheet->pixel(0, 511));
   EXPECT_EQ(page->pixel(1013, 757), menuSheet->pixel(307, 534));
@@ -154,7 +172,7 @@ TEST_F(MenuTest, FirstStartShowsFourButtonsOverTheTiledBackground) {
   // than the tile they shade.
   uint32_t tilePixel = menuSheet->pixel(1, 601);
   EXPECT_NE(page->pixel(1, 1), tilePixel);
-  EXPECT_EQ(page->pixel(5, 5), menuSheet->pixel(5, 605));
+  EXPECT_EQ(page->pixel(5, 5), test::litBackdrop(5, 5));
 }
 
 TEST_F(MenuTest, At800x600EverythingIsScaled) {
@@ -249,8 +267,9 @@ TEST_F(MenuTest, HelpThatCannotOpenThePageSaysSoNamingThePage) {
       usleep(10000);
     }
   };
-  const std::string page = (std::filesystem::temp_directory_path() /
-                            ("menu_help_" + std::to_string(::getpid()) + ".html")).string();
+  const std::string page =
+      (std::filesystem::temp_directory_path() / ("menu_help_" + std::to_string(::getpid()) + ".html"))
+          .string();
   menu->helpPage = page;
   menu->Frame();
   help();  // no page there

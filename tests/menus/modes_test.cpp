@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../tools/mapc/mapformat.h"
+#include "backdrop_expect.h"
 #include "objects/player.h"
 #include "screen_env.h"
 #include "screens/game_control.h"
@@ -180,12 +181,12 @@ TEST_F(ModesTest, EveryScreenLaysOutWithinTheCentredLayoutInEveryModeOfTheList) 
     ASSERT_EQ(display.screenWidth, m.width);
     ASSERT_EQ(display.screenHeight, m.height);
     expectChildrenInLayout(menu, "menu, four buttons");
-    // The margins of a wide or tall mode show the screen's background tile,
+    // The margins of a wide or tall mode show the screen's lit background tile,
     // anchored at the screen's corner like the rest of the background.
     const LayoutFrame& f = display.layout;
     if (f.left > 4 || f.top > 4) {
       const int x = f.left > 4 ? f.left / 2 : m.width / 2, y = f.top > 4 ? f.top / 2 : m.height / 2;
-      EXPECT_EQ(display.primary->pixel(x, y), display.menuBitmap->pixel(x % 756, 600 + y % 512));
+      EXPECT_EQ(display.primary->pixel(x, y), test::litBackdrop(x, y));
     }
     menu.Leave();
     menu.link.matchUnderWay = [] { return true; };
