@@ -373,4 +373,30 @@ TEST_F(ControlsTest, ControlsArePaintedOverTheShownPageInTheParentsColours) {
   EXPECT_EQ(at(290, 102), 0xFFFFFFu);  // gone with its window
 }
 
+TEST_F(ControlsTest, ScrollArrowsLightUnderThePointerAndSinkWhenPressed) {
+  Hwnd b = makeBar(main, 0, 23, 10, 4);
+  const ScrollParts parts = scrollParts(b);
+  const video::Rect arrow = parts.rightArrow;
+  // The arrow box's lit top-left edge, one pixel in from its outline.
+  auto edge = [&] {
+    test::paintControls();
+    const std::vector<uint32_t> shown = display->composeVisible();
+    return shown[size_t(arrow.top + 1) * 1024 + size_t(arrow.left + 1)];
+  };
+  const uint32_t normal = edge();
+  test::mouseMove(arrow.left + 3, arrow.top + 3);
+  const uint32_t hovered = edge();
+  EXPECT_NE(hovered, normal);
+  test::mouseMove(parts.leftArrow.left + 3, parts.leftArrow.top + 3);  // the other arrow lights instead
+  EXPECT_EQ(edge(), normal);
+  test::mouseMove(arrow.left + 3, arrow.top + 3);
+  test::mouseButton(true, true, arrow.left + 3, arrow.top + 3);
+  const uint32_t pressed = edge();
+  EXPECT_NE(pressed, normal);
+  EXPECT_NE(pressed, hovered);
+  test::mouseButton(true, false, arrow.left + 3, arrow.top + 3);
+  test::mouseMove(10, 10);  // off every control
+  EXPECT_EQ(edge(), normal);
+}
+
 }  // namespace
