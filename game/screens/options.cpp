@@ -5,6 +5,7 @@
 #include <host/ui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/settings.h"
@@ -53,6 +54,8 @@ constexpr LabelSpec kLabels[] = {
 };
 
 constexpr Rect kTitle{610, 130, 767, 180};
+// The smallest scale of the label pictures (a 640 x 480 page lays out at 0.625).
+constexpr double kLabelLeastScale = 0.8;
 // The fields are dark leather wells with amber type; an open list is a
 // lighter leather with parchment type.
 constexpr TextColor kFieldBack{30, 16, 6}, kListBack{70, 42, 22}, kListText{240, 218, 176};
@@ -348,9 +351,16 @@ void OptionsControl::Redraw() {
       groupFrame(panels[i], menu, &kPanels[i].label, backgroundTile, 2, uiColorDark, uiColorLight, 40);
     unlock();
   }
+  // The labels scale with the layout but not below kLabelLeastScale, so that
+  // their words stay readable on a small page; a label drawn larger than its
+  // layout size keeps its left edge and its vertical middle.
+  const double labelScale = std::max(display.layoutScale, kLabelLeastScale);
   for (const LabelSpec& l : kLabels) {
     const Rect& p = panels[l.panel];
-    const Rect r = sized(p.left + scale(l.dx), p.top + scale(l.dy), l.picture.width(), l.picture.height());
+    const int left = p.left + scale(l.dx), middle = p.top + scale(l.dy) + scale(l.picture.height()) / 2;
+    const int w = static_cast<int>(std::lround(l.picture.width() * labelScale));
+    const int h = static_cast<int>(std::lround(l.picture.height() * labelScale));
+    const Rect r{left, middle - h / 2, left + w, middle - h / 2 + h};
     blt(&r, menu, back, &l.picture, host::video::kBltSrcColorKey | host::video::kBltWait);
   }
   if (lock(back) != host::kOk) return;
