@@ -417,8 +417,10 @@ void GOPlayer::DrawPanel(Surface* target, int page, bool full) {
   if (full || weapons->iconsDirty[page]) {
     background(Rect{R.left + 5, R.top + 28, R.left + 205, R.top + 48});
     background(Rect{R.right - 220, R.top + 28, R.right - 78, R.top + 48});
+    // On a narrow panel the name box starts after the icons row, not under it.
+    const std::int32_t iconsEnd = R.left + 5 + weapons->Count() * kWeaponIconSpacing + 4;
     weapons->DrawIcons(target, page, R.left + 5, R.top + 28, kWeaponIconSpacing,
-                       Rect{R.right - 280, R.top + 28, R.right - 80, R.top + 48});
+                       Rect{std::max(R.right - 280, iconsEnd), R.top + 28, R.right - 80, R.top + 48});
     drew = true;
   }
   if (full || weapons->ammoDirty[page]) {

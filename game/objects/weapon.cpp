@@ -398,6 +398,12 @@ void WeaponSet::Add(std::unique_ptr<Weapon> weapon) {
   MarkAllDirty();
 }
 
+std::int32_t WeaponSet::Count() const {
+  std::int32_t n = 0;
+  for (const Weapon* w = first; w; w = w->next) ++n;
+  return n;
+}
+
 void WeaponSet::Next() {
   if (!selected) return;
   for (Weapon* w = selected->next ? selected->next : first; w != selected; w = w->next ? w->next : first) {
@@ -462,10 +468,19 @@ void WeaponSet::DrawIcons(Surface* target, int page, std::int32_t x, std::int32_
         host::video::bltFast(target, x, y, sheet, &kEmptyOverlay, host::video::kBltSrcColorKey);
     }
   }
+  // The name takes the medium face, the small one where the medium does not
+  // fit the box (a narrow panel), and is left out where neither fits: the
+  // selection frame still shows the weapon, and a cut-off name would not.
   Surface* texture = display.menuBitmap.get();
-  if (target && selected && texture && settings.fontMedium && settings.fontMedium->usable())
-    drawTexturedText(selected->name, nameRect, texture, kTextTextureX, kTextTextureY, *settings.fontMedium,
-                     host::text::kAlignRight | host::text::kAlignVCenter | host::text::kSingleLine, target);
+  if (target && selected && texture) {
+    const std::int32_t room = nameRect.right - nameRect.left;
+    for (host::text::Font* font : {settings.fontMedium.get(), settings.fontSmall.get()}) {
+      if (!font || !font->usable() || host::text::measureText(*font, selected->name).cx > room) continue;
+      drawTexturedText(selected->name, nameRect, texture, kTextTextureX, kTextTextureY, *font,
+                       host::text::kAlignRight | host::text::kAlignVCenter | host::text::kSingleLine, target);
+      break;
+    }
+  }
   iconsDirty[page] = false;
 }
 

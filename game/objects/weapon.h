@@ -95,9 +95,12 @@ class WeaponSet {
   void Tick(std::uint32_t ms);
   // Draws each weapon's icon from (x, y) every `spacing` pixels with its
   // overlays (selected, highlighted, empty), and the selected weapon's name
-  // right-aligned in `nameRect`; clears iconsDirty[page].
+  // right-aligned in `nameRect` (in the small face where the medium one does
+  // not fit, left out where neither does); clears iconsDirty[page].
   void DrawIcons(Surface* target, int page, std::int32_t x, std::int32_t y, std::int32_t spacing,
                  const Rect& nameRect);
+  // Number of weapons in the set (icons in the row).
+  std::int32_t Count() const;
   // Draws the selected weapon's ammunition centred in `rect` (white when it
   // can fire, light red otherwise); clears ammoDirty[page].
   void DrawAmmo(Surface* target, int page, const Rect& rect);

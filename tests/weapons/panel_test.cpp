@@ -116,4 +116,31 @@ TEST(Panel, WeaponIconsNameAndAmmunition) {
   EXPECT_EQ(page.pixel(slot(1) + 1, 29), sheet.pixel(201, 1401));
 }
 
+// A panel of 320 pixels (two views side by side at 640 x 480): the name box
+// would reach over the icons row, so the name starts after the row's eight
+// slots (5 + 8 * 24 + 4 = 201) and is left out when it cannot fit there.
+TEST(Panel, OnANarrowPanelTheNameNeverCoversTheIcons) {
+  PanelDisplay installed;
+  Arena a({{5, 10}});
+  GOPlayer* p = a.Player(0);
+  Surface page(320, 50, 32);
+  p->panel = Rect{0, 0, 320, 50};
+  auto textureIn = [&](const Rect& r) { return CountColour(page, r, kTexture[0], kTexture[1], kTexture[2]); };
+  const Rect iconsRow{0, 28, 201, 48};
+  const Rect nameBox{201, 28, 240, 48};
+
+  p->DrawPanel(&page, 0, true);
+  ASSERT_EQ(p->weapons->Count(), 8);
+  EXPECT_EQ(textureIn(iconsRow), 0) << "\"Turbo Cannon\" drawn over the icons";
+  EXPECT_EQ(textureIn(nameBox), 0) << "a name that does not fit is left out, not cut";
+
+  // "Mine" fits the 39 pixels left: it is drawn there, right-aligned.
+  p->HandleMessage(MsgCollect, nullptr, 4, 3, 0, 0);
+  p->weapons->Next();
+  ASSERT_EQ(p->weapons->selected->typeId, 4);
+  p->DrawPanel(&page, 0, true);
+  EXPECT_GT(textureIn(nameBox), 10);
+  EXPECT_EQ(textureIn(iconsRow), 0);
+}
+
 }  // namespace
