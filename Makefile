@@ -3,8 +3,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
-# Tests of the platform layer and the audio library run under ThreadSanitizer.
-TSAN_TESTS ?= host_sound_test host_timer_test audio_core_test audio_threads_test
+# Tests of the platform layer, the audio library and the sheet preload run under ThreadSanitizer.
+TSAN_TESTS ?= host_sound_test host_timer_test audio_core_test audio_threads_test platform_preload_test
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?= -DBV_WERROR=ON
 

@@ -91,6 +91,16 @@ bool startUp(host::Backend backend) {
   // 2. The random generator.
   host::sys::seedRandomFromTime();
   setInitFailHandler(&initFailHook);
+  // The sheets need neither the window nor the display: they are read and
+  // converted on a worker thread while the window and the display are made,
+  // for the depth of the menu mode that the settings file asks for (read
+  // here into a record of its own; step 6 loads the settings as before).
+  // Step 15 takes them.
+  {
+    Settings early;
+    early.load(userFilePath(UserFolder::Config, kSettingsFileName).c_str());
+    preloadSheetBitmaps(early.menuMode().depth);
+  }
   // 3, 4. The main window; no message and no log line when it cannot be made.
   app.window = ui::createMainWindow("Brevorn", &mainWindowProc, backend);
   if (!app.window) return false;

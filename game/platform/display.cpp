@@ -5,6 +5,7 @@
 #include <host/sys.h>
 
 #include <cstdio>
+#include <future>
 
 namespace bv {
 
@@ -20,6 +21,19 @@ bool stderrFailure(const char* message) {
 }
 
 InitFailHandler initFailHandler = stderrFailure;
+
+// Both sheets converted for pages of one depth (see preloadSheetBitmaps).
+struct LoadedSheets {
+  std::int32_t depth = 0;
+  std::unique_ptr<Surface> game, menu;
+};
+// The preload's result; valid() while a preload was started and not taken.
+std::future<LoadedSheets> sheetPreload;
+
+LoadedSheets takeSheetPreload() {
+  if (!sheetPreload.valid()) return {};
+  return sheetPreload.get();
+}
 
 // Forgets the pages and the work surface before the pages are made anew.
 void releasePages() {
@@ -106,6 +120,7 @@ bool applyDisplayMode(int32_t width, int32_t height, int32_t depth) {
 }
 
 void releaseDisplay() {
+  takeSheetPreload();
   releasePages();
   display.gameBitmap.reset();
   display.menuBitmap.reset();
@@ -233,9 +248,30 @@ host::Status reloadBitmap(Surface* surface, std::string_view name) {
   return host::kOk;
 }
 
+void preloadSheetBitmaps(std::int32_t depth) {
+  takeSheetPreload();
+  const std::int32_t d = depth == 32 ? 32 : 16;
+  // Only host::video's file reading and conversion run on the worker; it
+  // touches no game state.
+  sheetPreload = std::async(std::launch::async, [d] {
+    LoadedSheets s;
+    s.depth = d;
+    s.game = video::loadBmp(kGameBitmapFile, d);
+    s.menu = video::loadBmp(kMenuBitmapFile, d);
+    return s;
+  });
+}
+
 bool loadSheetBitmaps() {
-  display.gameBitmap = loadBitmap(kGameBitmapFile);
-  display.menuBitmap = loadBitmap(kMenuBitmapFile);
+  LoadedSheets pre = takeSheetPreload();
+  if (pre.depth == loadDepth() && pre.game && pre.menu) {
+    display.gameBitmap = std::move(pre.game);
+    display.menuBitmap = std::move(pre.menu);
+  } else {
+    pre = {};  // the old surfaces go before new ones are made
+    display.gameBitmap = loadBitmap(kGameBitmapFile);
+    display.menuBitmap = loadBitmap(kMenuBitmapFile);
+  }
   display.tileSource = display.gameBitmap.get();
   if (!display.gameBitmap || !display.menuBitmap) return false;
   setColorKey(display.gameBitmap.get(), 0, 255, 255);

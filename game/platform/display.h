@@ -103,8 +103,15 @@ std::unique_ptr<Surface> loadBitmap(std::string_view name);
 // Loads a BMP file again into an existing surface; E_FAIL when it cannot.
 host::Status reloadBitmap(Surface* surface, std::string_view name);
 // Loads both sheets and sets their cyan key; the game bitmap becomes the tile
-// source. False when either is missing.
+// source. False when either is missing. Takes the sheets of a preload of the
+// display's depth when one was started (waiting for it to finish).
 bool loadSheetBitmaps();
+// Starts reading and converting both sheets for pages of `depth` bits on a
+// worker thread, so that the work needs neither the window nor the display
+// and runs beside their creation. loadSheetBitmaps() joins it; a preload of
+// another depth than the display's is dropped there and the sheets are
+// loaded again. releaseDisplay() joins and drops one that was never taken.
+void preloadSheetBitmaps(std::int32_t depth);
 // Sets the surface's source colour key to the colour as the surface converts
 // it (so it equals the key colour of a bitmap converted into it); the value is
 // also kept in display.colorKeyValue.

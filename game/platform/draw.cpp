@@ -250,13 +250,24 @@ void groupFrame(const Rect& rect, Surface* labelSurface, const Rect* labelRect, 
   lock(target);
 }
 
-Surface* workSurface() {
-  if (!display.workSurface && display.device && display.depth) {
-    display.workSurface = display.device->createSurface(std::max(1024, display.screenWidth),
-                                                        std::max(768, display.screenHeight));
-    if (display.workSurface) setColorKey(display.workSurface.get(), 0, 255, 255);
-  }
+Surface* workSurface(int32_t width, int32_t height) {
+  Surface* current = display.workSurface.get();
+  if (current && current->width() >= width && current->height() >= height) return current;
+  if (!display.device || !display.depth) return current;
+  const int32_t maxW = std::max(1024, display.screenWidth), maxH = std::max(768, display.screenHeight);
+  // Never smaller than before, so a few sizes of use do not remake it again and again.
+  const int32_t w = std::clamp(std::max(width, current ? current->width() : 1), 1, maxW);
+  const int32_t h = std::clamp(std::max(height, current ? current->height() : 1), 1, maxH);
+  if (current && current->width() >= w && current->height() >= h) return current;
+  std::unique_ptr<Surface> made = display.device->createSurface(w, h);
+  if (!made) return current;
+  setColorKey(made.get(), 0, 255, 255);
+  display.workSurface = std::move(made);
   return display.workSurface.get();
+}
+
+Surface* workSurface() {
+  return workSurface(std::max(1024, display.screenWidth), std::max(768, display.screenHeight));
 }
 
 TextExtent drawText(std::string_view text, const Rect& rect, host::text::Font& font, TextColor color,
@@ -275,11 +286,13 @@ TextExtent drawShadowText(std::string_view text, const Rect& rect, host::text::F
 TextExtent drawTexturedText(std::string_view text, const Rect& rect, Surface* texture, int originX,
                             int originY, host::text::Font& font, uint32_t format, Surface* target,
                             int textureHeight) {
-  Surface* work = workSurface();
-  if (!work || !texture || !target) return {};
+  if (!texture || !target) return {};
   // Keep the rectangle inside the target and the work surface; the texture
   // origin moves with a clipped left or top edge.
   Rect r = clipTo(rect, target->width(), target->height());
+  if (r.width() <= 0 || r.height() <= 0) return {};
+  Surface* work = workSurface(r.width(), r.height());
+  if (!work) return {};
   r.right = std::min(r.right, r.left + work->width());
   r.bottom = std::min(r.bottom, r.top + work->height());
   if (r.width() <= 0 || r.height() <= 0) return {};

@@ -67,9 +67,13 @@ void bevel(const Rect& rect, bool raised, int width, std::uint32_t darkColor, st
 void groupFrame(const Rect& rect, Surface* labelSurface, const Rect* labelRect, const Rect& tileRect,
                 int width, std::uint32_t darkColor, std::uint32_t lightColor, int delta);
 
-// The text work surface (at least 1024 x 768 and the screen size, with the
-// cyan key), made on first use and dropped when the mode changes; nullptr
-// when it cannot be made.
+// The work surface (cyan key) of textured text and composed buttons, made on
+// first use and dropped when the mode changes; nullptr when it cannot be
+// made. It holds nothing from one use to the next, so it is only as large as
+// the uses so far asked for: at least width x height, up to the screen size
+// (or 1024 x 768 on a smaller screen); a request beyond that gets the largest.
+Surface* workSurface(std::int32_t width, std::int32_t height);
+// The work surface at its largest.
 Surface* workSurface();
 
 // Text in a colour, transparent background; returns the whole text's extent.

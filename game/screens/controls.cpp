@@ -75,7 +75,7 @@ void OButton::Draw(const ui::DrawItem* item, Surface* target) {
   if (backgroundSurface) {
     // Compose tile and picture on the work surface, then copy the result, so
     // the visible page never shows the bare tile.
-    if (Surface* work = workSurface()) {
+    if (Surface* work = workSurface(rectangle.right, rectangle.bottom)) {
       tile(backgroundTile, backgroundSurface, work, &rectangle, false);
       castShadowOn(work, rectangle);
       blt(&rectangle, imageSurface, work, &image, host::video::kBltSrcColorKey);

@@ -281,11 +281,38 @@ TEST_F(DisplayTest, TexturedTextShowsTheTextureInTheGlyphsOnly) {
       glyphPixels += glyph;
     }
   EXPECT_GT(glyphPixels, 50);
+  // The work surface is only as large as the text needed (not a page).
+  ASSERT_TRUE(display.workSurface);
+  EXPECT_EQ(display.workSurface->width(), rect.width());
+  EXPECT_EQ(display.workSurface->height(), rect.height());
   // Without a texture nothing is drawn.
   fillRect(nullptr, display.back, background);
   TextExtent none = drawTexturedText("Wag", rect, nullptr, 0, 0, font, format, display.back);
   EXPECT_EQ(none.cx, 0);
   EXPECT_EQ(display.back->pixel(200, 220), background);
+}
+
+TEST_F(DisplayTest, TheWorkSurfaceGrowsToTheLargestRequestUpToTheScreen) {
+  Surface* small = workSurface(120, 40);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width(), 120);
+  EXPECT_EQ(small->height(), 40);
+  EXPECT_EQ(small->colorKey(), small->mapRgb(0, 255, 255));
+  // A request inside it keeps it; a wider one keeps the height already made.
+  EXPECT_EQ(workSurface(100, 30), small);
+  Surface* wide = workSurface(300, 10);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->width(), 300);
+  EXPECT_EQ(wide->height(), 40);
+  // Beyond the screen: the screen's size; the whole one is the same.
+  Surface* whole = workSurface(5000, 5000);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->width(), 1024);
+  EXPECT_EQ(whole->height(), 768);
+  EXPECT_EQ(workSurface(), whole);
+  // A mode change drops it.
+  ASSERT_TRUE(applyDisplayMode(800, 600, 16));
+  EXPECT_FALSE(display.workSurface);
 }
 
 TEST_F(DisplayTest, GroupFrameDrawsAGrooveAndItsLabelOverATileStrip) {

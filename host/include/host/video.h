@@ -225,8 +225,11 @@ class Display {
 
   // Controls that the system paints are drawn into this 32-bit overlay of the
   // mode's size (alpha in the top byte; 0 = transparent), composited over
-  // whichever page is presented, so a flip never hides them.
+  // whichever page is presented, so a flip never hides them. Made blank on
+  // the first call after a mode is set; nullptr before any mode.
   Surface* overlay();
+  // True once overlay() made the overlay of the current mode.
+  bool hasOverlay() const;
   // Marks the front page (or overlay) as changed outside a flip; the message
   // loop then presents it once. Copies onto the front page call it already.
   void markFrontDirty();

@@ -397,10 +397,15 @@ Hwnd createMainWindow(std::string_view cp1252Title, WindowProc proc, Backend bac
       w = 1024;
       h = 768;
     }
-    sdlWin =
-        SDL_CreateWindow(title.c_str(), s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED,
-                         s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED, w, h,
-                         (s.startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_SHOWN);
+    const int pos = s.startFullscreen ? SDL_WINDOWPOS_UNDEFINED : SDL_WINDOWPOS_CENTERED;
+    const Uint32 flags = (s.startFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_SHOWN;
+    // Made for OpenGL from the start where the video driver offers it: SDL's
+    // default renderer (and the software one, which presents through a GL
+    // texture when it can) would otherwise destroy and remake the window
+    // when the display first presents, which costs a second round of window
+    // set-up on the X server.
+    sdlWin = SDL_CreateWindow(title.c_str(), pos, pos, w, h, flags | SDL_WINDOW_OPENGL);
+    if (!sdlWin) sdlWin = SDL_CreateWindow(title.c_str(), pos, pos, w, h, flags);
     if (!sdlWin) return nullptr;
     setWindowIcon(sdlWin);
     SDL_StopTextInput();

@@ -332,6 +332,13 @@ void widgetsIdle() {
     repaint = repaint || w->dirty;
   }
   repaint = repaint || rects != r.lastRects;
+  // Nothing to paint and no overlay made for this mode yet: nothing stale to
+  // wipe either, so no mode-sized overlay is made just to be cleared.
+  if (r.widgets.empty() && !display->hasOverlay() &&
+      std::none_of(std::begin(r.marks), std::end(r.marks), markShown)) {
+    r.layoutChanged = r.marksChanged = r.overlayInUse = false;
+    return;
+  }
   video::Surface* overlay = display->overlay();
   if (!overlay) return;
   // A new mode makes a new (blank) overlay, possibly at the old address.

@@ -103,11 +103,16 @@ struct Display::Impl {
           refreshHz = dm.refresh_rate;
       }
     }
+    // Static textures: the pages are uploaded whole with SDL_UpdateTexture,
+    // so the renderer needs no locking copy of its own beside ours.
     if (!pageTexture) {
       SDL_RenderSetLogicalSize(renderer, mode.width, mode.height);
       const Uint32 fmt = mode.depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-      pageTexture = SDL_CreateTexture(renderer, fmt, SDL_TEXTUREACCESS_STREAMING, mode.width, mode.height);
-      overlayTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+      pageTexture = SDL_CreateTexture(renderer, fmt, SDL_TEXTUREACCESS_STATIC, mode.width, mode.height);
+    }
+    // The overlay's texture only once something was painted into it.
+    if (overlayUsed && !overlayTexture) {
+      overlayTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                          mode.width, mode.height);
       if (overlayTexture) SDL_SetTextureBlendMode(overlayTexture, SDL_BLENDMODE_BLEND);
     }
@@ -202,7 +207,8 @@ Status Display::setMode(const Mode& m) {
   impl_->mode = m;
   impl_->primary = std::make_unique<Surface>(m.width, m.height, m.depth);
   impl_->back = std::make_unique<Surface>(m.width, m.height, m.depth);
-  impl_->overlay = std::make_unique<Surface>(m.width, m.height, 32);
+  // The overlay is made when a control first paints (most modes never need it).
+  impl_->overlay.reset();
   impl_->primary->page_ = 1;
   impl_->back->page_ = 2;
   impl_->primary->display_ = this;
@@ -301,8 +307,14 @@ std::unique_ptr<Surface> Display::createSurface(int32_t width, int32_t height) c
 }
 
 Surface* Display::overlay() {
+  if (!impl_->overlay && impl_->mode.width > 0)
+    impl_->overlay = std::make_unique<Surface>(impl_->mode.width, impl_->mode.height, 32);
   if (impl_->overlay) impl_->overlayUsed = true;
   return impl_->overlay.get();
+}
+
+bool Display::hasOverlay() const {
+  return impl_->overlay != nullptr;
 }
 
 void Display::markFrontDirty() {
