@@ -7,6 +7,7 @@
 // then kills it. Reported as the median of the repetitions for a 16-bit and a
 // 32-bit menu mode (set through the settings file). The label names SDL's
 // default renderer on this server, which the game presents with.
+// `--game=DIR` runs the game folder DIR instead of the build's.
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +25,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The game folder to run (--game=DIR; the build's own by default), so that
+// two builds can be compared run for run.
+std::string gameDir = BV_GAME_DIR;
 
 // The default settings file with another menu depth.
 std::vector<std::uint8_t> settingsWithMenuDepth(std::int32_t depth) {
@@ -95,7 +100,7 @@ std::string rendererName(const std::string& display) {
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
   const std::int32_t depth = std::int32_t(state.range(0));
   e2e::Xvfb x;
-  e2e::Scratch scratch{BV_GAME_DIR};
+  e2e::Scratch scratch{gameDir};
   if (!scratch.ok() || !x.start()) {
     state.SkipWithError("no Xvfb or no runnable game folder");
     return;
@@ -145,4 +150,18 @@ BENCHMARK(BM_StartupToFirstMenuFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]).rfind("--game=", 0) == 0)
+      gameDir = argv[i] + 7;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
