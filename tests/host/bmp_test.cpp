@@ -205,3 +205,28 @@ TEST(Bmp, PaletteIndexPastThePaletteIsBlack) {
   ASSERT_TRUE(decodeBmp(bytes.data(), bytes.size(), img));
   EXPECT_EQ(img.rgb[3], 0u);
 }
+
+TEST(Bmp, EveryLoadedPixelIsTheSurfacesOwnConversionOfTheFilesColour) {
+  // Mixed channels, so a shift or mask of one channel into another shows.
+  std::vector<std::vector<uint32_t>> picture(5, std::vector<uint32_t>(7));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      picture[y][x] = (uint32_t((x * 41 + y * 7) & 0xFF) << 16) | (uint32_t((x * 13 + y * 59) & 0xFF) << 8) |
+                      uint32_t((x * 97 + y * 31) & 0xFF);
+  const std::string path = "/tmp/host_bmp_mixed_" + std::to_string(::getpid()) + ".bmp";
+  for (int bpp : {24, 32}) {
+    const auto bytes = makeBmp(picture, bpp);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (int32_t depth : {16, 32}) {
+      auto s = loadBmp(path, depth);
+      ASSERT_NE(s, nullptr);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+          const uint32_t c = picture[y][x];
+          ASSERT_EQ(s->pixel(x, y), s->mapRgb(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)))
+              << bpp << " bpp into " << depth << " at " << x << "," << y;
+        }
+    }
+  }
+  std::filesystem::remove(path);
+}

@@ -221,21 +221,37 @@ std::unique_ptr<Surface> surfaceFromImage(const Image& image, int32_t depth) {
       image.rgb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
     return nullptr;
   auto s = std::make_unique<Surface>(image.width, image.height, depth);
-  for (int32_t y = 0; y < image.height; ++y)
-    for (int32_t x = 0; x < image.width; ++x) {
-      const uint32_t c = image.rgb[static_cast<size_t>(y) * image.width + x];
-      s->setPixel(
-          x, y,
-          s->mapRgb(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)));
+  // Row by row in the surface's own format (mapRgb: 5-6-5 truncates each
+  // channel; 32 bits take 0x00RRGGBB as it is).
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint32_t* src = image.rgb.data() + static_cast<size_t>(y) * image.width;
+    uint8_t* row = s->row(y);
+    if (s->depth() == 16) {
+      for (int32_t x = 0; x < image.width; ++x) {
+        const uint32_t c = src[x];
+        const auto v =
+            static_cast<uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x07E0u) | ((c >> 3) & 0x001Fu));
+        std::memcpy(row + static_cast<size_t>(x) * 2, &v, 2);
+      }
+    } else {
+      for (int32_t x = 0; x < image.width; ++x) {
+        const uint32_t v = src[x] & 0xFFFFFFu;
+        std::memcpy(row + static_cast<size_t>(x) * 4, &v, 4);
+      }
     }
+  }
   return s;
 }
 
 std::unique_ptr<Surface> loadBmp(std::string_view cp1252Path, int32_t depth) {
-  std::vector<uint8_t> bytes;
-  if (!sys::readWholeFile(cp1252Path, bytes)) return nullptr;
   Image image;
-  if (!decodeBmp(bytes.data(), bytes.size(), image)) return nullptr;
+  {
+    // The file's bytes go before the surface is made: at most two copies of
+    // the picture are held at once.
+    std::vector<uint8_t> bytes;
+    if (!sys::readWholeFile(cp1252Path, bytes)) return nullptr;
+    if (!decodeBmp(bytes.data(), bytes.size(), image)) return nullptr;
+  }
   return surfaceFromImage(image, depth);
 }
 
