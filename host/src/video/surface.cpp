@@ -128,7 +128,12 @@ void keyedRow(Pixel* d, const Pixel* s, int32_t n, uint32_t key, uint32_t mask) 
 
 // Copies rows of equal size, memmove-safe for a source and destination in one
 // surface: rows run in the direction that reads each row before it is written.
-void copyRows(Surface* dst, int32_t x, int32_t y, const Surface* src, const Rect& r, bool keyed) {
+// The keyed row loop is the hottest code of a view redraw, and its speed
+// moved by about a tenth with where the linker happened to place it (changes
+// elsewhere in the library shifted it): starting the function on a cache
+// line keeps the loop's placement fixed.
+[[gnu::aligned(64)]] void copyRows(Surface* dst, int32_t x, int32_t y, const Surface* src, const Rect& r,
+                                   bool keyed) {
   const int32_t bpp = src->bytesPerPixel();
   const int32_t h = r.height(), w = r.width();
   const size_t bytes = static_cast<size_t>(w) * bpp;
