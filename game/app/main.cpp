@@ -4,6 +4,7 @@
 // creates the screens and runs the program.
 #include <host/sys.h>
 #include <host/ui.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -22,7 +23,14 @@
 
 int main(int argc, char** argv) {
   using namespace bv;
-  const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  // Blocks of a megabyte and more (pages, sheets, a sheet's file and decoded
+  // picture while it loads) are mapped on their own and given back when
+  // freed. glibc's default raises that threshold to the size of the largest
+  // block freed so far, after which such blocks come from the heap and what
+  // they leave behind stays resident (about 30 MB in a 1920 x 1080 round).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  const CommandLine commandLine =
+      parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (commandLine.action) {
     case CommandLine::Action::Help:
       std::fputs(usageText().c_str(), stdout);
