@@ -87,14 +87,6 @@ std::map<std::string, double> residentByMapping(pid_t pid) {
   return groups;
 }
 
-// The pid of the X server serving `display` (":N"), found through its lock file.
-pid_t xServerPid(const std::string& display) {
-  std::ifstream in("/tmp/.X" + display.substr(1) + "-lock");
-  long pid = 0;
-  in >> pid;
-  return static_cast<pid_t>(pid);
-}
-
 // The width of a BMP file's picture (0 when it is not yet complete).
 int bmpWidth(const fs::path& path) {
   const e2e::Image image = e2e::readBmp(path);
@@ -189,7 +181,7 @@ void BM_FourPlayerRoundPeakResident(benchmark::State& state) {
     last = residentOf(game.pid());
     if (!printed) {
       printed = true;
-      printBreakdown(game.pid(), xServerPid(x.display()));
+      printBreakdown(game.pid(), x.pid());
     }
     game.kill();
     state.SetIterationTime(1);

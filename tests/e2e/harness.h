@@ -82,6 +82,8 @@ class Xvfb {
   void stop();
   // ":N" once started.
   const std::string& display() const { return display_; }
+  // The server's process id once started (-1 before).
+  pid_t pid() const { return pid_; }
 
   // The whole screen as the server shows it (invalid image on error).
   Image screenshot() const;
