@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "../platform/bmp_file.h"
 #include "core/settings.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -40,32 +41,9 @@ inline std::uint32_t patternColour(int x, int y) {
   return static_cast<std::uint32_t>(((x * 5) & 0xFF) << 16 | ((x + y) & 0xFF) << 8 | ((y * 3) & 0xFF));
 }
 
-// A 24-bit bottom-up bitmap file of w x h pixels (w a multiple of 4).
+// A 24-bit bottom-up bitmap file of w x h pixels.
 inline void writeSheet(const fs::path& path, int w, int h, const SheetColour& colour = patternColour) {
-  const int row = w * 3;
-  std::vector<std::uint8_t> d(54 + static_cast<std::size_t>(row) * h, 0);
-  auto put32 = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  d[0] = 'B';
-  d[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(d.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(w));
-  put32(22, static_cast<std::uint32_t>(h));
-  d[26] = 1;
-  d[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t c = colour(x, y);
-      std::uint8_t* p = &d[54 + static_cast<std::size_t>(h - 1 - y) * row + x * 3];
-      p[0] = static_cast<std::uint8_t>(c);
-      p[1] = static_cast<std::uint8_t>(c >> 8);
-      p[2] = static_cast<std::uint8_t>(c >> 16);
-    }
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), d.size());
+  bmptest::writeBmp24(path, w, h, colour);
 }
 
 // The program's window procedure: the current screen first.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "bmp_file.h"
 
 using namespace bv;
 
@@ -30,30 +31,7 @@ bool recordFailure(const char* message) {
 // A 24-bit BMP whose pixel (x, y) is colour(x, y) (0xRRGGBB).
 template <typename ColourFn>
 void writeBmp(const fs::path& path, int w, int h, ColourFn colour) {
-  const int row = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> d(54 + row * h, 0);
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  d[0] = 'B';
-  d[1] = 'M';
-  put32(2, d.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  d[26] = 1;
-  d[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = colour(x, y);
-      uint8_t* p = &d[54 + (h - 1 - y) * row + x * 3];
-      p[0] = c & 0xFF;
-      p[1] = (c >> 8) & 0xFF;
-      p[2] = (c >> 16) & 0xFF;
-    }
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), d.size());
+  bmptest::writeBmp24(path, w, h, colour);
 }
 
 // Sheet fixtures: a left half of cyan (transparent) and a right half of a

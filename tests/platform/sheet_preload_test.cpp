@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "bmp_file.h"
 
 using namespace bv;
 
@@ -18,33 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 24-bit bottom-up BMP of w x h whose pixel (x, y) is a gradient with a
-// cyan band on the left (the key colour).
+// A 24-bit BMP of w x h whose pixel (x, y) is a gradient with a cyan band on
+// the left (the key colour).
 void writeSheet(const fs::path& path, int w, int h, int seed) {
-  const int row = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> d(54 + row * h, 0);
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  d[0] = 'B';
-  d[1] = 'M';
-  put32(2, static_cast<uint32_t>(d.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  d[26] = 1;
-  d[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &d[54 + (h - 1 - y) * row + x * 3];
-      const bool key = x < 8;
-      p[0] = key ? 255 : static_cast<uint8_t>(x + y + seed);
-      p[1] = key ? 255 : static_cast<uint8_t>(y * 5 + seed);
-      p[2] = key ? 0 : static_cast<uint8_t>(x * 7);
-    }
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), d.size());
+  bmptest::writeBmp24(path, w, h, [seed](int x, int y) -> std::uint32_t {
+    if (x < 8) return 0x00FFFF;
+    const std::uint32_t blue = static_cast<std::uint8_t>(x + y + seed);
+    const std::uint32_t green = static_cast<std::uint8_t>(y * 5 + seed);
+    const std::uint32_t red = static_cast<std::uint8_t>(x * 7);
+    return red << 16 | green << 8 | blue;
+  });
 }
 
 bool samePixels(const Surface& a, const Surface& b) {
